@@ -1,6 +1,8 @@
 // Message boxes on SDL_ShowMessageBox, or answered by a test hook.
 #include "msgbox.h"
 
+#include "win_internal.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -36,7 +38,10 @@ int plat_message_box(void* owner, const char* text, const char* title, unsigned 
         kind = SDL_MESSAGEBOX_ERROR;
     else if ((flags & 0xF0) == PLAT_MB_ICONEXCLAMATION)
         kind = SDL_MESSAGEBOX_WARNING;
-    const SDL_MessageBoxData data{kind, static_cast<SDL_Window*>(owner), title ? title : "", text ? text : "",
+    // SDL's box runs its own loop until it is answered: the windows' messages wait in the queue meanwhile
+    // and reach their procedures once it is gone.
+    const plat_internal::window_data* w = plat_internal::data(static_cast<plat_window*>(owner));
+    const SDL_MessageBoxData data{kind, w ? w->sdl : nullptr, title ? title : "", text ? text : "",
                                   count, buttons, nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {

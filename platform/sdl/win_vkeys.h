@@ -1,0 +1,72 @@
+// Virtual-key codes of the layer's key messages; letters and digits are their upper-case ASCII codes.
+#pragma once
+
+enum : unsigned {
+    PLAT_VK_LBUTTON = 0x01,
+    PLAT_VK_RBUTTON = 0x02,
+    PLAT_VK_MBUTTON = 0x04,
+    PLAT_VK_BACK = 0x08,
+    PLAT_VK_TAB = 0x09,
+    PLAT_VK_RETURN = 0x0D,
+    PLAT_VK_SHIFT = 0x10,
+    PLAT_VK_CONTROL = 0x11,
+    PLAT_VK_MENU = 0x12, // Alt
+    PLAT_VK_PAUSE = 0x13,
+    PLAT_VK_CAPITAL = 0x14,
+    PLAT_VK_ESCAPE = 0x1B,
+    PLAT_VK_SPACE = 0x20,
+    PLAT_VK_PRIOR = 0x21,
+    PLAT_VK_NEXT = 0x22,
+    PLAT_VK_END = 0x23,
+    PLAT_VK_HOME = 0x24,
+    PLAT_VK_LEFT = 0x25,
+    PLAT_VK_UP = 0x26,
+    PLAT_VK_RIGHT = 0x27,
+    PLAT_VK_DOWN = 0x28,
+    PLAT_VK_SNAPSHOT = 0x2C,
+    PLAT_VK_INSERT = 0x2D,
+    PLAT_VK_DELETE = 0x2E,
+    PLAT_VK_0 = 0x30, // ..0x39
+    PLAT_VK_A = 0x41, // ..0x5A
+    PLAT_VK_LWIN = 0x5B,
+    PLAT_VK_RWIN = 0x5C,
+    PLAT_VK_APPS = 0x5D,
+    PLAT_VK_NUMPAD0 = 0x60, // ..0x69
+    PLAT_VK_MULTIPLY = 0x6A,
+    PLAT_VK_ADD = 0x6B,
+    PLAT_VK_SUBTRACT = 0x6D,
+    PLAT_VK_DECIMAL = 0x6E,
+    PLAT_VK_DIVIDE = 0x6F,
+    PLAT_VK_F1 = 0x70, // ..F12 0x7B
+    PLAT_VK_F2 = 0x71,
+    PLAT_VK_F3 = 0x72,
+    PLAT_VK_F4 = 0x73,
+    PLAT_VK_F5 = 0x74,
+    PLAT_VK_F6 = 0x75,
+    PLAT_VK_F7 = 0x76,
+    PLAT_VK_F8 = 0x77,
+    PLAT_VK_F9 = 0x78,
+    PLAT_VK_F10 = 0x79,
+    PLAT_VK_F11 = 0x7A,
+    PLAT_VK_F12 = 0x7B,
+    PLAT_VK_NUMLOCK = 0x90,
+    PLAT_VK_SCROLL = 0x91,
+    PLAT_VK_LSHIFT = 0xA0,
+    PLAT_VK_RSHIFT = 0xA1,
+    PLAT_VK_LCONTROL = 0xA2,
+    PLAT_VK_RCONTROL = 0xA3,
+    PLAT_VK_LMENU = 0xA4,
+    PLAT_VK_RMENU = 0xA5,
+    PLAT_VK_OEM_1 = 0xBA,      // ;
+    PLAT_VK_OEM_PLUS = 0xBB,   // =
+    PLAT_VK_OEM_COMMA = 0xBC,
+    PLAT_VK_OEM_MINUS = 0xBD,
+    PLAT_VK_OEM_PERIOD = 0xBE,
+    PLAT_VK_OEM_2 = 0xBF,      // /
+    PLAT_VK_OEM_3 = 0xC0,      // `
+    PLAT_VK_OEM_4 = 0xDB,      // [
+    PLAT_VK_OEM_5 = 0xDC,      // backslash
+    PLAT_VK_OEM_6 = 0xDD,      // ]
+    PLAT_VK_OEM_7 = 0xDE,      // '
+    PLAT_VK_OEM_102 = 0xE2,    // the extra key left of Z
+};
