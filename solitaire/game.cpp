@@ -69,6 +69,7 @@ void SolitaireGame::BeginGame() {
 }
 
 void SolitaireGame::ResetPlayState() {
+  ++DealCount;
   Finished = EndShown = Paused = false;
   HintIndex = 0;
   HintPair = {};

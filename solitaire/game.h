@@ -76,6 +76,7 @@ public:
   // --- game state ---
   std::uint8_t TilesLeft = 0;
   int TilesDealt = 0;  // tiles on the board after the deal; undo and restart go back to it
+  std::uint32_t DealCount = 0;  // deals so far: tells one game from the next
   std::array<std::uint8_t, 4> Picks{};  // player 1 first and second, player 2 first and second
   std::array<std::uint8_t, 2> HintPair{};
   std::uint8_t HintIndex = 0;
