@@ -1,0 +1,104 @@
+// The generated files' table, and the writer of plain files and of the resource file.
+#include "generate.h"
+
+#include "help_doc.h"
+#include "names.h"
+#include "packer.h"
+#include "palette.h"
+#include "pcx_writer.h"
+#include "splash.h"
+#include "texts.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace kxdata {
+namespace {
+
+Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes palette_file()
+{
+    const auto bytes = palette_bytes(game_palette());
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+std::vector<DataFile> build_table()
+{
+    std::vector<DataFile> table = {
+        {kTextsFile, Placement::Plain, [] { return bytes_of(texts_file()); }},
+        {kHelpFile, Placement::Plain, [] { return bytes_of(help_document()); }},
+        {kPaletteFile, Placement::Packed, palette_file},
+    };
+    for (const char* code : kLanguages) {
+        const std::string language = code;
+        table.push_back({splash_picture(language), Placement::Packed,
+                         [language] { return encode_pcx(splash_picture_pixels(language), game_palette()); }});
+    }
+    return table;
+}
+
+// The table of content's key; members take the packer's key drawn from their name.
+constexpr std::uint8_t kTableKey = 0x5C;
+
+bool write_plain(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes, std::string& error)
+{
+    std::string relative = name;
+    for (char& c : relative)
+        if (c == '\\')
+            c = '/';
+    const std::filesystem::path path = dir / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path temporary = path.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            error = "cannot write " + temporary.string();
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        error = "cannot replace " + path.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<DataFile>& data_files()
+{
+    static const std::vector<DataFile> table = build_table();
+    return table;
+}
+
+bool generate(const std::string& dir, std::string& error)
+{
+    std::vector<kxpack::Member> members;
+    for (const DataFile& file : data_files()) {
+        Bytes bytes;
+        try {
+            bytes = file.make();
+        } catch (const std::exception& e) {
+            error = file.name + ": " + e.what();
+            return false;
+        }
+        if (file.placement == Placement::Plain) {
+            if (!write_plain(dir, file.name, bytes, error))
+                return false;
+        } else {
+            members.push_back({file.name, "", std::move(bytes), kxpack::default_key(file.name)});
+        }
+    }
+    std::string pack_error;
+    if (!kxpack::write((std::filesystem::path(dir) / kResourceFile).string(), members, kTableKey, &pack_error)) {
+        error = std::string(kResourceFile) + ": " + pack_error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace kxdata
