@@ -1,0 +1,30 @@
+# The solitaire program: its main window, board drawing, settings and dialogs on Qt.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+add_library(tilmorra_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/board_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tilmorra_form.cpp)
+set_target_properties(tilmorra_ui PROPERTIES AUTOMOC ON)
+target_include_directories(tilmorra_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(tilmorra_ui PUBLIC solitaire_rules platform_qt Qt6::Widgets)
+target_include_directories(tilmorra_ui PUBLIC $<TARGET_PROPERTY:tilmorra_pictures,INTERFACE_INCLUDE_DIRECTORIES>)
+
+add_executable(tilmorra ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(tilmorra PRIVATE tilmorra_ui tilmorra_pictures)
+set_target_properties(tilmorra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TILMORRA_DIR})
+add_dependencies(tilmorra tilmorra_data)
+
+games_add_test(tilmorra_ui_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/board_drawing_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tilmorra_form_test.cpp
+    ${CMAKE_SOURCE_DIR}/platform/qt/test_app.cpp
+  LIBS tilmorra_ui tilmorra_pictures)
+if(TARGET tilmorra_ui_test)
+  target_include_directories(tilmorra_ui_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/qt)
+  target_compile_definitions(tilmorra_ui_test PRIVATE TILMORRA_TEST_DATA_DIR="${TILMORRA_DIR}")
+  add_dependencies(tilmorra_ui_test tilmorra_data)
+endif()
