@@ -20,18 +20,28 @@ QPainter::CompositionMode compositionFor(CopyMode mode) {
 }
 
 // Same-size copy of already clipped rectangles, done word by word so the result is exact.
+// The row pointers are taken once: scanLine() checks for sharing on every call.
+template <typename Op>
+void copyRows(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcStride, int width, int height, Op op) {
+    for (int row = 0; row < height; ++row, d += dstStride, s += srcStride)
+        for (int i = 0; i < width; ++i)
+            d[i] = op(d[i], s[i]);
+}
+
 void copyClipped(QImage& dst, QPoint to, const QImage& src, const QRect& from, CopyMode mode) {
-    for (int row = 0; row < from.height(); ++row) {
-        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(from.top() + row)) + from.left();
-        auto* d = reinterpret_cast<quint32*>(dst.scanLine(to.y() + row)) + to.x();
-        const int n = from.width();
-        switch (mode) {
-        case CopyMode::SrcCopy: for (int i = 0; i < n; ++i) d[i] = s[i]; break;
-        case CopyMode::SrcAnd: for (int i = 0; i < n; ++i) d[i] &= s[i]; break;
-        case CopyMode::SrcPaint: for (int i = 0; i < n; ++i) d[i] |= s[i]; break;
-        // RGB32 keeps its unused top byte at 0xff.
-        case CopyMode::SrcInvert: for (int i = 0; i < n; ++i) d[i] = (d[i] ^ s[i]) | 0xff000000u; break;
-        }
+    const qsizetype dstStride = dst.bytesPerLine() / 4;
+    const qsizetype srcStride = src.bytesPerLine() / 4;
+    auto* d = reinterpret_cast<quint32*>(dst.bits()) + to.y() * dstStride + to.x();
+    const auto* s = reinterpret_cast<const quint32*>(src.constBits()) + from.top() * srcStride + from.left();
+    const int w = from.width(), h = from.height();
+    switch (mode) {
+    case CopyMode::SrcCopy: copyRows(d, dstStride, s, srcStride, w, h, [](quint32, quint32 b) { return b; }); break;
+    case CopyMode::SrcAnd: copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return a & b; }); break;
+    case CopyMode::SrcPaint: copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return a | b; }); break;
+    // RGB32 keeps its unused top byte at 0xff.
+    case CopyMode::SrcInvert:
+        copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return (a ^ b) | 0xff000000u; });
+        break;
     }
 }
 
