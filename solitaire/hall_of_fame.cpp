@@ -56,6 +56,13 @@ std::string HallRow(const std::string& name, int totalSeconds, int malus) {
 std::string DefaultHallRow(int rank) { return "---      " + Pad4((rank + 4) * 60) + "    0"; }
 std::string EmptyHallRow(int rank) { return "---      " + Pad4((rank + 7) * 30) + "    0"; }
 
+// A row is never shorter than its 18 columns when written; the settings file trims leading blanks
+// on reading, so a row of a blank name comes back short and is set into its columns again.
+std::string RestoreRowColumns(const std::string& row) {
+  constexpr std::size_t kRowWidth = 18;
+  return row.size() < kRowWidth ? std::string(kRowWidth - row.size(), ' ') + row : row;
+}
+
 std::string RowName(const std::string& row) { return Column(row, 1, 8); }
 bool RowTime(const std::string& row, int& seconds) { return ParseNumber(Column(row, 10, 4), seconds); }
 bool RowMalus(const std::string& row, int& seconds) { return ParseNumber(Column(row, 15, 4), seconds); }
@@ -80,8 +87,8 @@ HallOfFameTable::HallOfFameTable() {
 void HallOfFameTable::Read(KeyValueStore& store) {
   for (int layout = 1; layout <= kHallLayouts; ++layout)
     for (int rank = 1; rank <= kHallRanks; ++rank)
-      HallOfFame[rank][layout] = store.ReadString(HofSections[layout - 1],
-                                                  "Rank" + std::to_string(rank), DefaultHallRow(rank));
+      HallOfFame[rank][layout] = RestoreRowColumns(store.ReadString(
+          HofSections[layout - 1], "Rank" + std::to_string(rank), DefaultHallRow(rank)));
 }
 
 void HallOfFameTable::Write(KeyValueStore& store) const {

@@ -32,6 +32,8 @@ std::string DefaultHallRow(int rank);
 std::string EmptyHallRow(int rank);
 
 // A row's name (positions 1-8), time (10-13) and malus (15-18) columns.
+// A row read back with its leading blanks trimmed, set into its fixed columns again.
+std::string RestoreRowColumns(const std::string& row);
 std::string RowName(const std::string& row);
 // The column as a number; false when it is not one (blanks around the digits are allowed).
 bool RowTime(const std::string& row, int& seconds);

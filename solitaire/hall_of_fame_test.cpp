@@ -74,6 +74,20 @@ TEST(HallOfFame, ReadsDefaultsAndWritesFiftyKeysInOrder) {
   EXPECT_EQ((store.values[{"BigHole", "Rank7"}]), DefaultHallRow(7));
 }
 
+TEST(HallOfFame, ABlankNameSurvivesTheTrimmingOfTheSettingsFile) {
+  MapStore store;
+  // "" as the player's name wrote "         123    7"; the settings file gives it back trimmed.
+  store.values[{"Traditional", "Rank1"}] = "123    7";
+  HallOfFameTable hall;
+  hall.Read(store);
+  int seconds = 0, malus = 0;
+  ASSERT_TRUE(RowTime(hall.HallOfFame[1][1], seconds));
+  ASSERT_TRUE(RowMalus(hall.HallOfFame[1][1], malus));
+  EXPECT_EQ(seconds, 123);
+  EXPECT_EQ(malus, 7);
+  EXPECT_EQ(hall.HallOfFame[1][1], HallRow("", 123, 7));
+}
+
 TEST(HallOfFame, TextsShowMinutesAndDashesForBadColumns) {
   HallOfFameTable hall;
   hall.HallOfFame[1][1] = "Ann       125   40";
