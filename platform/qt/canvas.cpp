@@ -23,9 +23,14 @@ QPainter::CompositionMode compositionFor(CopyMode mode) {
 // The row pointers are taken once: scanLine() checks for sharing on every call.
 template <typename Op>
 void copyRows(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcStride, int width, int height, Op op) {
-    for (int row = 0; row < height; ++row, d += dstStride, s += srcStride)
+    for (int row = 0; row < height; ++row, d += dstStride, s += srcStride) {
+        // bits() detaches the destination from any picture sharing its data, so the two rows never
+        // alias and the loop may run several words at once.
+        quint32* __restrict dr = d;
+        const quint32* __restrict sr = s;
         for (int i = 0; i < width; ++i)
-            d[i] = op(d[i], s[i]);
+            dr[i] = op(dr[i], sr[i]);
+    }
 }
 
 void copyClipped(QImage& dst, QPoint to, const QImage& src, const QRect& from, CopyMode mode) {
