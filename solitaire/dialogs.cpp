@@ -17,6 +17,7 @@
 #include "canvas.h"
 #include "gradient_caption.h"
 #include "tilmorra_pictures.h"
+#include "url_label.h"
 
 namespace tilmorra {
 
@@ -225,12 +226,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     label->setAlignment(Qt::AlignCenter);
     lines->addWidget(label);
   }
-  // The web link; a plain label until the link label arrives.
-  auto* link = new QLabel(QStringLiteral("http://www.tilmorra.example/"));
-  link->setObjectName(QStringLiteral("UrlLabel"));
-  link->setAlignment(Qt::AlignCenter);
-  link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline"));
-  lines->addWidget(link);
+  // The web link: opens the site, its menu copies the address.
+  auto* link = new TUrlLabel(QStringLiteral("http://www.tilmorra.example/"), QString());
+  link->setObjectName(QStringLiteral("UrlLabel1"));
+  lines->addWidget(link, 0, Qt::AlignHCenter);
   column->addWidget(panel);
   addOkRow(column, this);
 }

@@ -8,7 +8,7 @@ add_library(tilmorra_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tilmorra_form.cpp)
 set_target_properties(tilmorra_ui PROPERTIES AUTOMOC ON)
 target_include_directories(tilmorra_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tilmorra_ui PUBLIC solitaire_rules platform_qt Qt6::Widgets)
+target_link_libraries(tilmorra_ui PUBLIC solitaire_rules solitaire_ui platform_qt Qt6::Widgets)
 target_include_directories(tilmorra_ui PUBLIC $<TARGET_PROPERTY:tilmorra_pictures,INTERFACE_INCLUDE_DIRECTORIES>)
 
 add_executable(tilmorra ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

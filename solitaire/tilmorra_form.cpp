@@ -21,8 +21,11 @@
 #include "canvas.h"
 #include "dialogs.h"
 #include "display_mode.h"
+#include "editor_panel.h"
 #include "flat_button.h"
 #include "gradient_caption.h"
+#include "hall_panel.h"
+#include "high_score_dialog.h"
 #include "ini_file.h"
 #include "key_state.h"
 #include "media_buttons.h"
@@ -140,7 +143,7 @@ TTilmorra::TTilmorra(Options options, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   BuildToolbar();
-  BuildEditorPanel();
+  editorPanel_ = new TEditorPanel(game_.EditorLevels, [this](int level) { game_.Level1Click(level); });
   column->addWidget(tools_);
   column->addWidget(editorPanel_);
   auto* row = new QHBoxLayout;
@@ -325,15 +328,8 @@ void TTilmorra::BuildMenus() {
   AddItem(help, hp, QStringLiteral("&About..."), &T::About1Click, false, QKeySequence(Qt::CTRL | Qt::Key_A));
 
   // The editor's menu bar: "Exit" with its three ways out.
-  QMenu* exit = editorMenu_->addMenu(QStringLiteral("Exit"));
-  const std::pair<const char*, EditorExit> exits[] = {{kEditorSaveItem, EditorExit::Save},
-                                                      {kEditorSaveAsItem, EditorExit::SaveAs},
-                                                      {kEditorDontSaveItem, EditorExit::DontSave}};
-  for (const auto& [caption, which] : exits) {
-    QAction* item = exit->addAction(QString::fromLatin1(caption));
-    connect(item, &QAction::triggered, this, [this, which = which] { game_.SaveandexitClick(which); });
-    items_["Exit/" + QString::fromLatin1(caption)] = item;
-  }
+  for (QAction* item : BuildEditorMenu(*editorMenu_, [this](EditorExit which) { game_.SaveandexitClick(which); }))
+    items_["Exit/" + item->text()] = item;
 }
 
 void TTilmorra::BuildToolbar() {
@@ -390,41 +386,6 @@ void TTilmorra::BuildToolbar() {
   mediaButtons_ = new plat::MediaButtons(Media, tools);
   mediaButtons_->setObjectName(QStringLiteral("Media"));
   mediaButtons_->setGeometry(288, 5, 57, 25);
-}
-
-void TTilmorra::BuildEditorPanel() {
-  auto* panel = new QFrame;
-  panel->setObjectName(QStringLiteral("EditorPanel"));
-  panel->setFrameShape(QFrame::Panel);
-  panel->setFrameShadow(QFrame::Raised);
-  panel->setFixedHeight(kToolbarHeight);
-  editorPanel_ = panel;
-  auto* levelLabel = new QLabel(QStringLiteral("Level"), panel);
-  levelLabel->setGeometry(8, 9, 40, 17);
-  for (int level = 1; level <= kLevels; ++level) {
-    auto* button = new plat::FlatButton(QString::number(level), panel);
-    button->setObjectName(QStringLiteral("Level%1").arg(level));
-    button->setGeometry(50 + 28 * (level - 1), 5, 25, 25);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setGroupIndex(1);
-    button->setAllowAllUp(true);
-    connect(button, &QAbstractButton::clicked, this, [this, level] {
-      game_.Level1Click(level);
-      for (int i = 1; i <= kLevels; ++i) levelButtons_[i - 1]->setDownState(game_.EditorLevels.Down(i));
-    });
-    levelButtons_[level - 1] = button;
-  }
-  auto* left = new QLabel(QStringLiteral("Tiles left"), panel);
-  left->setGeometry(200, 9, 60, 17);
-  editorCount_ = new QLabel(panel);
-  editorCount_->setObjectName(QStringLiteral("Label4"));
-  editorCount_->setGeometry(262, 9, 40, 17);
-  auto* nameLabel = new QLabel(QStringLiteral("Layout Name"), panel);
-  nameLabel->setGeometry(310, 9, 80, 17);
-  editorName_ = new QLineEdit(panel);
-  editorName_->setObjectName(QStringLiteral("Edit1"));
-  editorName_->setGeometry(392, 6, 200, 23);
-  panel->hide();
 }
 
 void TTilmorra::BuildStatusBar() {
@@ -487,7 +448,7 @@ void TTilmorra::Init() {
   for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText, QPalette::Base,
                     QPalette::Text})
     face.setColor(role, face.color(role));  // set, not inherited from the black form
-  for (QWidget* panel : {tools_, editorPanel_}) {
+  for (QWidget* panel : {tools_, static_cast<QWidget*>(editorPanel_)}) {
     panel->setAutoFillBackground(true);
     panel->setPalette(face);
   }
@@ -917,6 +878,7 @@ void TTilmorra::LoadThemeClick() {
   drawing_.SetThemeBackground(theme);
   drawing_.BackgroundToBuffer();
   useTheme_->setChecked(true);
+  ShowPanelHOF();  // the names again, on the new theme's panel
   ChangeTexture();
   FullRedraw();
   UpdateThemeCaption();
@@ -1022,14 +984,17 @@ void TTilmorra::ShowHallPanel() {
 
 void TTilmorra::ShowPanelHOF() {
   if (screenWidth_ < 800 || !showHall_->isChecked()) return;
-  // The panel's background; the names and times are drawn by the hall of fame's panel code.
-  if (useTheme_->isChecked()) SaveHof = BoardDrawing::ThemePanel(drawing_.PaiBuffer);
-  else if (!HofPic.isNull()) plat::drawImage(SaveHof, 0, 0, HofPic);
+  const QImage art = HallPanelBackground(useTheme_->isChecked() ? &drawing_.PaiBuffer : nullptr, HofPic);
+  SaveHof = tilmorra::ShowPanelHOF(art, game_.HallPanelShowsNames(), game_.HallPanelItems());
   hofBox_->update();
 }
 
-void TTilmorra::ShowScores(bool /*afterEntry*/) {
-  // The hall-of-fame dialog (THighScore) opens here.
+void TTilmorra::ShowScores(bool afterEntry) {
+  const int layout = ScoresDialogLayout(game_.BoardNumber, afterEntry);
+  if (layout == 0) return;
+  THighScore dialog(game_.Hall, this);
+  dialog.Prepare(layout, afterEntry ? q(RankReachedText(game_.LastRank, s(CurrentPlayerName))) : QString());
+  dialog.Run();
 }
 
 // --- music ---
@@ -1179,9 +1144,9 @@ void TTilmorra::EditorUiShown(bool shown, const std::string& name, int count) {
   mainMenu_->setVisible(!shown);
   editorMenu_->setVisible(shown);
   if (shown) {
-    editorName_->setText(q(name));
+    editorPanel_->Edit1->setText(q(name));
     SetEditorCount(count);
-    for (int i = 1; i <= kLevels; ++i) levelButtons_[i - 1]->setDownState(game_.EditorLevels.Down(i));
+    editorPanel_->ShowLevels();
     tools_->hide();
     editorPanel_->show();
   } else {
@@ -1192,7 +1157,7 @@ void TTilmorra::EditorUiShown(bool shown, const std::string& name, int count) {
   FitWindow();
 }
 
-void TTilmorra::SetEditorCount(int count) { editorCount_->setText(QString::number(count)); }
-std::string TTilmorra::EditorNameText() { return s(editorName_->text()); }
+void TTilmorra::SetEditorCount(int count) { editorPanel_->SetCount(count); }
+std::string TTilmorra::EditorNameText() { return s(editorPanel_->Edit1->text()); }
 
 }  // namespace tilmorra

@@ -34,6 +34,7 @@ class MediaButtons;
 
 namespace tilmorra {
 
+class TEditorPanel;
 class TTilmorra;
 
 // The paint box Game: shows the screen picture of the board drawing and passes the mouse on.
@@ -165,8 +166,10 @@ public:
   void GisorsMusClick();
   void HelpClick();
   void About1Click();
-  // The hall of fame's dialog and side panel: their places for the hall-of-fame forms.
+  // The hall-of-fame dialog: the current layout's rows to browse, or after an entry (afterEntry)
+  // the rank reached.
   void ShowScores(bool afterEntry = false);
+  // SaveHof redrawn (art, and the names where the game shows them) and shown in HofBox.
   void ShowPanelHOF();
 
   // --- SolitaireView ---
@@ -206,7 +209,6 @@ protected:
 private:
   void BuildMenus();
   void BuildToolbar();
-  void BuildEditorPanel();
   void BuildStatusBar();
   QAction* AddItem(QMenu* menu, const QString& path, const QString& caption, void (TTilmorra::*handler)(),
                    bool checkable = false, const QKeySequence& shortcut = {});
@@ -238,15 +240,12 @@ private:
   QMenuBar* mainMenu_ = nullptr;
   QMenuBar* editorMenu_ = nullptr;
   QWidget* tools_ = nullptr;
-  QWidget* editorPanel_ = nullptr;
+  TEditorPanel* editorPanel_ = nullptr;
   TGameBox* gameBox_ = nullptr;
   THofBox* hofBox_ = nullptr;
   plat::MediaButtons* mediaButtons_ = nullptr;
   plat::FlatButton* pauseButton_ = nullptr;
   plat::FlatButton* playerPanel_ = nullptr;
-  std::array<plat::FlatButton*, 5> levelButtons_{};
-  QLabel* editorCount_ = nullptr;
-  QLineEdit* editorName_ = nullptr;
   std::array<QLabel*, 8> panels_{};
   std::map<QString, QAction*> items_;
 

@@ -16,6 +16,7 @@
 
 #include "dialogs.h"
 #include "file_dialog.h"
+#include "high_score_dialog.h"
 #include "message_box.h"
 #include "midi_test_util.h"
 #include "test_app.h"
@@ -34,9 +35,14 @@ protected:
       ASSERT_TRUE(QFile::copy(QStringLiteral(TILMORRA_TEST_DATA_DIR "/") + name, Path(name))) << name;
     plat::setMessageBoxHook([this](const plat::MessageRecord& box) { boxes.push_back(box); });
     plat::setOpenDialogHook([](plat::OpenDialog&) { return false; });
+    setHighScoreHook([this](THighScore& dialog) {
+      ++highScoreDialogs;
+      dialog.accept();
+    });
   }
   void TearDown() override {
     form.reset();
+    setHighScoreHook({});
     plat::setMessageBoxHook({});
     plat::setOpenDialogHook({});
   }
@@ -101,6 +107,7 @@ protected:
 
   QTemporaryDir dir;
   std::vector<plat::MessageRecord> boxes;
+  int highScoreDialogs = 0;
   std::unique_ptr<TTilmorra> form;
 };
 
@@ -160,6 +167,7 @@ TEST_F(FormTest, EmptyingTheBoardWinsTheGame) {
   ASSERT_TRUE(plat_test::waitFor([&] { return !boxes.empty(); }, 2000));
   EXPECT_TRUE(boxes.front().text.startsWith(QStringLiteral("Congratulations !! You WON !\r\nYour time is : ")));
   EXPECT_EQ(boxes.front().caption, QStringLiteral("You made a high score !"));
+  EXPECT_EQ(highScoreDialogs, 1);  // the rank reached, after the box
   EXPECT_TRUE(g.Stopped);
 }
 
