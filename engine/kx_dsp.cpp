@@ -91,10 +91,6 @@ bool in_on_size = false; // fit_window and on_size call each other; one round is
 
 } // namespace
 
-// Until the menu code is linked in, the window keeps the menu of its class.
-__attribute__((weak)) void kx_dsp_set_menu_language(kx_dsp_config*) {}
-__attribute__((weak)) void kx_dsp_update_menu() {}
-
 const kx_video_mode* kx_dsp_current_mode()
 {
     const int i = kx_dsp_g.current;

@@ -90,6 +90,11 @@ void kx_dsp_activate(int on);
 void kx_dsp_quit();
 int kx_dsp_fatal(const char* text);
 
+// The module's handler of the main window's messages (kx_dsp_menu.cpp, with the menu operations) and the
+// F9 snapshot (kx_splash.cpp, with the splash window).
+plat_lresult kx_dsp_wndproc(plat_window* window, unsigned message, plat_wparam wparam, plat_lparam lparam);
+int kx_dsp_snapshot();
+
 // --- Settings and languages ---
 void kx_dsp_load_settings();
 void kx_dsp_save_settings();

@@ -1,0 +1,105 @@
+// Test fixture for the display's services: the engine's modules and the display started on the dummy driver.
+#pragma once
+
+#include "kx_dsp.h"
+#include "kx_dsp_internal.h"
+#include "kx_dsp_menu.h"
+#include "kx_dsp_menu_res.h"
+#include "kx_input.h"
+#include "kx_test_support.h"
+#include "win_queue.h"
+#include "win_window.h"
+
+#include <unistd.h>
+
+#include <string>
+
+class kx_display_test : public kx_engine_test {
+protected:
+    void SetUp() override
+    {
+        kx_engine_test::SetUp();
+        static int serial = 0;
+        class_name = "kxdisplay_test_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
+        kx_dsp_register_menu_resources();
+        config.class_name = class_name.c_str();
+        config.title = "Display services test";
+        config.menu_name = kx_dsp_menu_resource_name;
+        config.presets = presets;
+        config.window_x = config.window_y = -1;
+        config.view_width = config.min_width = 320;
+        config.view_height = config.min_height = 200;
+        config.display_menu_pos = 1;
+        config.preset_menu_pos = 7;
+        config.multi_language = 1;
+        config.language = &language;
+        config.languages = languages;
+        config.active = &active;
+        config.ready = &ready;
+        config.fullscreen = &fullscreen;
+        config.lowres_in_use = &lowres;
+        config.hires_in_use = &hires;
+        config.show_command = PLAT_SW_SHOWNORMAL;
+        config.window_proc = proc;
+        start_config.mode = &mode;
+        start_config.view = &view;
+        plat_set_capture(true);
+    }
+    void TearDown() override
+    {
+        if (initialised)
+            kx_dsp_shutdown();
+        if (plat_is_window(config.main_window))
+            plat_destroy_window(config.main_window);
+        kx_inp_shutdown();
+        plat_unregister_class(class_name.c_str());
+        plat_flush_messages();
+        plat_set_capture(false);
+        kx_engine_test::TearDown();
+    }
+
+    // What the game's window procedure does with the messages the display handles.
+    static plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
+    {
+        kx_inp_wndproc(w, m, wp, lp);
+        return kx_dsp_wndproc(w, m, wp, lp);
+    }
+
+    void init()
+    {
+        ASSERT_EQ(kx_dsp_init(&config), 1);
+        initialised = true;
+        inp_config.window = config.main_window;
+        kx_inp_init(&inp_config);
+    }
+    // Start-up as the game does it: init, the window shown, start.
+    void start()
+    {
+        init();
+        plat_show_window(config.main_window, PLAT_SW_SHOW);
+        kx_dsp_activate(1);
+        ASSERT_EQ(kx_dsp_start(&start_config), 1);
+    }
+    // Dispatches what is queued (the posted messages) to the window procedures.
+    void run_queue()
+    {
+        plat_msg msg{};
+        for (int i = 0; i < 100 && plat_peek_message(&msg, nullptr, 0, 0, PLAT_PM_REMOVE); ++i)
+            if (msg.message != PLAT_WM_QUIT)
+                plat_dispatch_message(&msg);
+    }
+    const kx_video_mode& current() { return kx_dsp_g.modes[kx_dsp_g.current]; }
+
+    kx_dsp_preset presets[5] = {{320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0},
+                                {1024, 768, 0}, {0, 0, 0}};
+    static constexpr kx_dsp_language languages[] = {
+        {"English", "eng", 1}, {"Fran\xc3\xa7" "ais", "fre", 2}, {"Espa\xc3\xb1ol", "spa", 3}, {nullptr, nullptr, 0}};
+    std::string class_name;
+    bool initialised = false;
+    std::int32_t language = 1, active = 0, ready = 0, fullscreen = 0, lowres = 0, hires = 0;
+    kx_dsp_config config{};
+    kx_inp_config inp_config{};
+    kx_video_mode mode{};
+    kx_bitmap view{};
+    kx_dsp_start_config start_config{};
+};

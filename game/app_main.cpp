@@ -1,0 +1,495 @@
+// The falling-block game's shell: brings the engine up in order, runs the message loop and shuts down.
+#include "app_main.h"
+
+#include "kx_about_res.h"
+#include "kx_dsp_internal.h"
+#include "kx_dsp_menu.h"
+#include "kx_dsp_menu_res.h"
+#include "kx_dx.h"
+#include "kx_error.h"
+#include "kx_input.h"
+#include "kx_io.h"
+#include "kx_list.h"
+#include "kx_mem.h"
+#include "kx_msgbox.h"
+#include "kx_player.h"
+#include "kx_splash.h"
+#include "kx_str.h"
+#include "kx_strfile.h"
+#include "kx_timer.h"
+#include "win_dialog.h"
+#include "win_help.h"
+#include "win_icon.h"
+#include "win_keystate.h"
+#include "win_queue.h"
+#include "win_strings.h"
+#include "win_vkeys.h"
+#include "win_window.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+std::uint8_t* mapa_teclado = nullptr;
+
+namespace {
+
+const char kTextsFile[] = "DATA\\TEXTS.TXT";
+const char kApplication[] = "Application";
+
+// How far start-up got: shutdown takes down exactly what came up.
+enum Stage { STAGE_NONE, STAGE_BASE, STAGE_FILES, STAGE_DISPLAY, STAGE_INPUT, STAGE_STARTED, STAGE_TIMER };
+
+const kx_dsp_preset kPresets[] = {
+    {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
+const kx_dsp_language kLanguages[] = {
+    {"English", "eng", 1}, {"Fran\xc3\xa7" "ais", "fre", 2}, {"Espa\xc3\xb1ol", "spa", 3}, {nullptr, nullptr, 0}};
+
+// --- Shell state ---
+std::atomic<std::int32_t> Tick_Count{0};
+std::int32_t g_active = 0, g_ready = 0, g_fullscreen = 0, g_lowres = 0, g_hires = 0;
+std::int32_t g_language = 0;
+std::int32_t g_game_ready = 0, g_running = 1, g_help_open = 0, g_redraw_pending = 0;
+std::int32_t Anim_State = 0;
+std::uint8_t* g_game_palette = nullptr;
+kx_video_mode g_mode{};
+kx_bitmap g_view{};
+kx_player g_player{};
+unsigned g_timer = 0;
+Stage g_stage = STAGE_NONE;
+void* g_instance = nullptr;
+
+// Texts-file values; a value holds one character less than its buffer.
+char g_title[30], g_class[30], g_help_file[15], g_palette_file[15], g_splash_section[30], g_resource_file[15],
+    g_settings_file[15];
+
+kx_dx_config g_dx_config{};
+kx_module_config g_error_config{0}, g_list_config{0}, g_mem_config{0}, g_str_config{0}, g_player_config{0};
+kx_io_config g_io_config{};
+kx_inp_config g_inp_config{};
+kx_dsp_config g_dsp{};
+kx_dsp_start_config g_start{};
+
+void (*g_pass_hook)(int) = nullptr;
+App_Shutdown_Report g_report{};
+
+std::int32_t read_flag(std::int32_t& flag) { return std::atomic_ref<std::int32_t>(flag).load(std::memory_order_relaxed); }
+
+void set_key(int code)
+{
+    if (mapa_teclado)
+        mapa_teclado[code] = 1;
+}
+
+bool ctrl_and_shift()
+{
+    return (plat_get_async_key_state(PLAT_VK_CONTROL) & PLAT_KEY_DOWN) &&
+           (plat_get_async_key_state(PLAT_VK_SHIFT) & PLAT_KEY_DOWN);
+}
+
+void read_text(const char* section, const char* key, char* buffer, int size, const char* file = kTextsFile)
+{
+    buffer[0] = '\0';
+    kx_io_get_string(section, key, buffer, size, file);
+}
+
+void configure()
+{
+    g_dsp = kx_dsp_config{};
+    g_dsp.class_name = g_class;
+    g_dsp.title = g_title;
+    g_dsp.menu_name = kx_dsp_menu_resource_name;
+    g_dsp.second_name = kx_dsp_menu_resource_name;
+    g_dsp.icon_name = kx_about_icon_name;
+    g_dsp.cursor_name = nullptr;
+    g_dsp.presets = kPresets;
+    g_dsp.window_x = g_dsp.window_y = -1;
+    g_dsp.view_width = g_dsp.min_width = 320;
+    g_dsp.view_height = g_dsp.min_height = 200;
+    g_dsp.game_menu_pos = 0;
+    g_dsp.language_menu_pos = 0;
+    g_dsp.language = &g_language;
+    g_dsp.languages = kLanguages;
+    g_dsp.language_changed = nullptr; // the game's texts reload here once they exist
+    g_dsp.display_menu_pos = 1;
+    g_dsp.preset_menu_pos = 7;
+    g_dsp.all_modes_menu_pos = 0;
+    g_dsp.all_modes_first_pos = 2;
+    g_dsp.default_fullscreen = 0;
+    g_dsp.active = &g_active;
+    g_dsp.ready = &g_ready;
+    g_dsp.fullscreen = &g_fullscreen;
+    g_dsp.lowres_in_use = &g_lowres;
+    g_dsp.hires_in_use = &g_hires;
+    g_dsp.window_proc = Game_Window_Hook;
+    g_start = kx_dsp_start_config{0, &g_mode, &g_view, View_Resize_Callback, 1, 1};
+    g_io_config = kx_io_config{0, g_resource_file, g_settings_file, nullptr};
+}
+
+void reset_state()
+{
+    Tick_Count = 0;
+    g_active = g_ready = g_fullscreen = g_lowres = g_hires = 0;
+    g_language = 0;
+    g_game_ready = 0;
+    g_running = 1;
+    g_help_open = g_redraw_pending = 0;
+    Anim_State = 0;
+    g_game_palette = nullptr;
+    g_mode = kx_video_mode{};
+    g_view = kx_bitmap{};
+    g_player = kx_player{};
+    g_timer = 0;
+    g_stage = STAGE_NONE;
+    for (char* b : {g_title, g_class, g_help_file, g_palette_file, g_splash_section, g_resource_file, g_settings_file})
+        b[0] = '\0';
+}
+
+// Takes down what start-up brought up, in the order of the shutdown.
+void shutdown_modules()
+{
+    g_report = App_Shutdown_Report{0, 1, 1};
+    if (g_stage >= STAGE_TIMER)
+        kx_timer_stop(&g_timer);
+    Tick_Count = 0;
+    if (g_game_palette)
+        kx_pal_free(g_game_palette);
+    g_game_palette = nullptr;
+    if (g_stage >= STAGE_DISPLAY)
+        kx_dsp_shutdown();
+    if (g_stage >= STAGE_INPUT) {
+        kx_plr_free_all();
+        kx_inp_shutdown();
+    }
+    if (g_stage >= STAGE_FILES) {
+        g_report.files_open = kx_io_open_count();
+        kx_io_shutdown();
+    }
+    if (g_stage >= STAGE_BASE) {
+        kx_str_shutdown();
+        g_report.memory_balanced = kx_mem_shutdown();
+        kx_list_shutdown();
+        kx_error_shutdown();
+    }
+    kx_dx_shutdown();
+    if (g_help_open)
+        plat_help(g_dsp.main_window, g_help_file, PLAT_HELP_QUIT, 0);
+    g_help_open = 0;
+    g_stage = STAGE_NONE;
+}
+
+// A start-up step failed: what is up comes down again, and the entry returns 0.
+int startup_failed()
+{
+    if (kx_splash_showing())
+        kx_splash_close();
+    if (plat_window* w = g_dsp.main_window; w && plat_is_window(w)) {
+        g_running = 0;
+        plat_destroy_window(w);
+    }
+    g_dsp.main_window = nullptr;
+    shutdown_modules();
+    return 0;
+}
+
+bool frame_due()
+{
+    return g_active && g_ready && Tick_Count.load() != 0 && g_game_ready && g_running && Anim_State == 0;
+}
+
+// One frame; the scene, the overlays and the game steps join here with the game's modules.
+void run_frame()
+{
+    Tick_Count = 0;
+    kx_inp_poll_joystick();
+    kx_plr_update();
+    Screen_Update();
+    kx_dsp_present();
+    Tick_Count = 0;
+}
+
+int main_loop()
+{
+    plat_msg msg{};
+    for (int pass = 0;; ++pass) {
+        if (g_pass_hook)
+            g_pass_hook(pass);
+        const bool active = g_active != 0;
+        if (plat_peek_message(&msg, nullptr, 0, 0, PLAT_PM_REMOVE | (active ? PLAT_PM_NOYIELD : 0u))) {
+            if (msg.message == PLAT_WM_QUIT)
+                return static_cast<int>(msg.wparam);
+            plat_translate_message(&msg);
+            plat_dispatch_message(&msg);
+        } else if (!active) {
+            plat_wait_message(10); // an inactive program gives the processor away while nothing happens
+        }
+        if (frame_due())
+            run_frame();
+    }
+}
+
+// Centres the dialog on the main window, kept on the screen.
+void centre_on_main(plat_window* dialog)
+{
+    plat_rect d{}, m{};
+    if (!plat_get_window_rect(dialog, &d) || !plat_get_window_rect(g_dsp.main_window, &m))
+        return;
+    int x = m.left + (m.right - m.left) / 2 - (d.right - d.left) / 2;
+    int y = m.top + (m.bottom - m.top) / 2 - (d.bottom - d.top) / 2;
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    plat_set_window_pos(dialog, PLAT_Z_KEEP, x, y, 0, 0, PLAT_SWP_NOSIZE | PLAT_SWP_NOZORDER);
+}
+
+} // namespace
+
+int Format_Takes_One(const char* format, char kind)
+{
+    if (!format)
+        return 0;
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p && std::strchr("-+ #0", *p))
+            ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+        }
+        const bool fits = kind == 'd' ? (*p == 'd' || *p == 'i') : *p == kind;
+        if (!fits)
+            return 0;
+        ++conversions;
+    }
+    return conversions == 1 ? 1 : 0;
+}
+
+int WinMain(void* instance, void*, const char* command_line, int show_command)
+{
+    reset_state();
+    configure();
+    g_instance = instance;
+    g_dsp.instance = instance;
+    g_dsp.command_line = command_line;
+    g_dsp.show_command = show_command;
+    g_dsp.window_proc = Game_Window_Hook;
+
+    if (!kx_dx_check(&g_dx_config))
+        return 0;
+    kx_error_init(&g_error_config);
+    kx_list_init(&g_list_config);
+    kx_mem_init(&g_mem_config);
+    kx_str_init(&g_str_config);
+    g_stage = STAGE_BASE;
+
+    if (plat_load_string(instance, PLAT_IDS_RESOURCE_FILE, g_resource_file, sizeof g_resource_file) == 0) {
+        kx_msgbox("Couldn't load the resource strings", nullptr, 0);
+        return startup_failed();
+    }
+    kx_io_init(&g_io_config); // without the resource file its members are missing, plain files still open
+    g_stage = STAGE_FILES;
+
+    std::int32_t value = 0;
+    read_text(kApplication, "StartSplash", g_splash_section, sizeof g_splash_section);
+    read_text(kApplication, "INIFile", g_settings_file, sizeof g_settings_file);
+    kx_io_get_int(kApplication, "MultiLanguage", &value, kTextsFile);
+    g_dsp.multi_language = value;
+    kx_io_get_int(kApplication, "Language", &value, kTextsFile);
+    g_language = value;
+
+    kx_dsp_load_language(&g_dsp);
+    const int language = kx_dsp_language_index(&g_dsp);
+    if (language >= 0) { // a language outside the table has no splash; the menu then says so
+        char section[64];
+        std::snprintf(section, sizeof section, "%s_%s", g_splash_section, kLanguages[language].code);
+        kx_splash_show(kTextsFile, section, &g_dsp);
+    }
+
+    read_text(kApplication, "Title", g_title, sizeof g_title);
+    read_text(kApplication, "Class", g_class, sizeof g_class);
+    read_text(kApplication, "HLPFile", g_help_file, sizeof g_help_file);
+
+    kx_dsp_register_menu_resources();
+    kx_about_register_resources();
+    if (!kx_dsp_init(&g_dsp))
+        return startup_failed();
+    g_stage = STAGE_DISPLAY;
+    plat_set_window_icon(g_dsp.main_window, plat_load_icon(instance, kx_about_icon_name));
+    kx_timer_set_fatal(kx_dsp_fatal);
+
+    g_inp_config = kx_inp_config{0, 0, g_dsp.main_window};
+    kx_inp_init(&g_inp_config);
+    kx_plr_init(&g_player_config);
+    g_stage = STAGE_INPUT;
+
+    kx_plr_add(&g_player);
+    kx_inp_check_joystick();
+
+    if (!kx_dsp_start(&g_start))
+        return startup_failed();
+    g_stage = STAGE_STARTED;
+
+    read_text(kApplication, "PALFile", g_palette_file, sizeof g_palette_file);
+    g_game_palette = kx_pal_load(g_palette_file);
+    if (!g_game_palette)
+        return startup_failed();
+
+    g_timer = kx_timer_start(Timer_Tick, 10);
+    if (!g_timer)
+        return startup_failed();
+    g_stage = STAGE_TIMER;
+
+    if (g_redraw_pending)
+        View_Resize_Callback();
+    std::srand(plat_tick_count() & 0xFFFFu);
+
+    kx_splash_close();
+    kx_pal_set(g_game_palette);
+    return main_loop();
+}
+
+void Timer_Tick(unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t)
+{
+    if (read_flag(g_active) && read_flag(g_ready))
+        Tick_Count.fetch_add(1, std::memory_order_relaxed);
+}
+
+plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam wparam, plat_lparam lparam)
+{
+    switch (message) {
+    case PLAT_WM_CLOSE:
+        App_Shutdown();
+        break;
+    case PLAT_WM_KEYDOWN:
+        switch (wparam) {
+        case PLAT_VK_TAB: set_key(15); break;
+        case PLAT_VK_ESCAPE: set_key(1); break;
+        case 'L':
+            if (ctrl_and_shift())
+                set_key(63); // skip the level
+            break;
+        case 'P': set_key(25); break;
+        case PLAT_VK_F1: Show_Help(110); break;
+        case PLAT_VK_F6: set_key(64); break;
+        case PLAT_VK_F7: set_key(74); break;
+        case PLAT_VK_F8: set_key(78); break;
+        default: break;
+        }
+        break;
+    case PLAT_WM_COMMAND:
+        switch (wparam & 0xFFFF) {
+        case 40004: plat_post_message(window, PLAT_WM_LBUTTONDOWN, 0, 0); break;
+        case 40005: plat_post_message(window, PLAT_WM_CLOSE, 0, 0); break;
+        case 41001: Show_Help(110); break;
+        case 41002: plat_dialog_box(g_instance, kx_about_dialog_name, window, AboutBox_Proc); break;
+        default: break;
+        }
+        break;
+    default:
+        break;
+    }
+    kx_inp_wndproc(window, message, wparam, lparam);
+    return kx_dsp_wndproc(window, message, wparam, lparam);
+}
+
+void View_Resize_Callback()
+{
+    // The board's view size follows here once the renderer exists; until the game is ready only mark it.
+    if (!g_game_ready || Anim_State != 0) {
+        g_redraw_pending = 1;
+        return;
+    }
+    g_redraw_pending = 0;
+}
+
+void App_Shutdown()
+{
+    if (!g_running || g_stage == STAGE_NONE)
+        return; // already shut down
+    g_running = 0;
+    shutdown_modules();
+}
+
+plat_lresult AboutBox_Proc(plat_window* dialog, unsigned message, plat_wparam wparam, plat_lparam)
+{
+    if (message == PLAT_WM_INITDIALOG) {
+        const int language = kx_dsp_language_index(&g_dsp);
+        char section[40], value[80], text[80];
+        std::snprintf(section, sizeof section, "AboutBox_%s", kLanguages[language >= 0 ? language : 0].code);
+
+        plat_set_dlg_item_text(dialog, KX_ABOUT_TITLE, g_title);
+        read_text(section, "Title", value, sizeof value);
+        if (Format_Takes_One(value, 's'))
+            std::snprintf(text, sizeof text, value, g_title);
+        else
+            std::snprintf(text, sizeof text, "%s", value);
+        plat_set_window_text(dialog, text);
+
+        read_text(kApplication, "Version", value, sizeof value);
+        plat_set_dlg_item_text(dialog, KX_ABOUT_VERSION, value);
+        read_text(section, "Memory", value, sizeof value);
+        if (Format_Takes_One(value, 'd'))
+            std::snprintf(text, sizeof text, value, static_cast<int>(kx_mem_total()));
+        else
+            std::snprintf(text, sizeof text, "%s", value);
+        plat_set_dlg_item_text(dialog, KX_ABOUT_MEMORY, text);
+
+        const struct {
+            int id;
+            const char* key;
+        } lines[] = {{KX_ABOUT_COPYRIGHT1, "Copyright1"},
+                     {KX_ABOUT_COPYRIGHT2, "Copyright2"},
+                     {KX_ABOUT_RESERVED, "Reserved"},
+                     {KX_ABOUT_LICENSE, "License"}};
+        for (const auto& line : lines) {
+            read_text(section, line.key, value, sizeof value);
+            plat_set_dlg_item_text(dialog, line.id, value);
+        }
+        centre_on_main(dialog);
+        return 1;
+    }
+    if (message == PLAT_WM_COMMAND && ((wparam & 0xFFFF) == 1 || (wparam & 0xFFFF) == 2)) {
+        plat_end_dialog(dialog, 1);
+        return 1;
+    }
+    return 0;
+}
+
+int Show_Help(int context)
+{
+    if (g_fullscreen)
+        kx_dsp_toggle_fullscreen();
+    kx_dsp_activate(2);
+    const bool opened = plat_help(g_dsp.main_window, g_help_file, PLAT_HELP_CONTEXT, static_cast<std::uintptr_t>(context));
+    if (opened)
+        g_help_open = 1;
+    else
+        kx_dsp_activate(1);
+    return opened ? 1 : 0;
+}
+
+void Screen_Update() { kx_dsp_show_bitmap(&g_view, 0); }
+
+void Present_Frame()
+{
+    Screen_Update();
+    kx_dsp_present();
+}
+
+std::uint8_t Get_Fullscreen() { return static_cast<std::uint8_t>(g_fullscreen); }
+
+void App_Set_Pass_Hook(void (*hook)(int pass)) { g_pass_hook = hook; }
+App_Shutdown_Report App_Last_Shutdown() { return g_report; }
+kx_bitmap* App_View() { return &g_view; }
+std::int32_t App_Active() { return g_active; }
+std::int32_t App_Tick_Count() { return Tick_Count.load(); }

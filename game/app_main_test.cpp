@@ -1,0 +1,210 @@
+// Tests of the program's start-up, window procedure, main loop and shutdown, run whole on the dummy driver.
+#include "app_main.h"
+
+#include "kx_about_res.h"
+#include "kx_dsp_internal.h"
+#include "kx_test_support.h"
+#include "win_dialog.h"
+#include "win_menu.h"
+#include "win_queue.h"
+#include "win_vkeys.h"
+#include "win_window.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the main loop's hook does: at pass `at` it posts one message to the main window.
+struct pass_plan {
+    int at = 3;
+    unsigned message = PLAT_WM_COMMAND;
+    plat_wparam wparam = 40005;
+    plat_lparam lparam = 0;
+    // Seen at the first pass.
+    int splash_showing = -1;
+    bool window_visible = false;
+    std::string first_menu;
+    int last_pass = -1;
+};
+pass_plan g_plan;
+std::vector<std::pair<int, plat_msg>> g_extra; // further messages by pass
+
+void on_pass(int pass)
+{
+    g_plan.last_pass = pass;
+    plat_window* w = kx_dsp_g.window;
+    if (pass == 0) {
+        g_plan.splash_showing = kx_dsp_g.splash_window != nullptr;
+        g_plan.window_visible = !plat_show_window(w, PLAT_SW_SHOW) ? false : true;
+        g_plan.first_menu = plat_get_menu_string(plat_get_menu(w), 0, PLAT_MF_BYPOSITION);
+    }
+    for (const auto& [at, msg] : g_extra)
+        if (at == pass)
+            plat_post_message(w, msg.message, msg.wparam, msg.lparam);
+    if (pass == g_plan.at)
+        plat_post_message(w, g_plan.message, g_plan.wparam, g_plan.lparam);
+    if (pass > 5000) // the program did not end: end the test rather than hang
+        plat_post_quit_message(99);
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_dir = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path);
+        g_plan = pass_plan{};
+        g_extra.clear();
+        App_Set_Pass_Hook(on_pass);
+        std::vector<std::uint8_t> pixels(64 * 40, 3), palette(768, 0);
+        palette[9] = 200;
+        kx_bitmap picture{0, 0, 64, 40, 64, 40, palette.data(), pixels.data()};
+        std::filesystem::create_directories(dir.file("DATA"));
+        ASSERT_EQ(kx_pcx_save(&picture, dir.file("DATA/SPL.PCX").c_str(), nullptr), 1);
+        dir.write("DATA/GAME.PAL", std::string(768, '\x10'));
+    }
+    void TearDown() override
+    {
+        App_Set_Pass_Hook(nullptr);
+        plat_set_dialog_hook({});
+        plat_flush_messages();
+        std::filesystem::current_path(old_dir);
+    }
+    // The texts file with a class of its own: a class stays taken for as long as the process runs.
+    void texts(const std::string& memory_format = "%s octets")
+    {
+        static int serial = 0;
+        const std::string class_name = "KxProgramTest" + std::to_string(getpid()) + "_" + std::to_string(++serial);
+        dir.write("DATA/TEXTS.TXT", "[Application]\r\nStartSplash=Splash\r\nINIFile=TEST.INI\r\nMultiLanguage=1\r\n"
+                                    "Language=2\r\nTitle=Test Game\r\nClass=" + class_name +
+                                        "\r\nHLPFile=HELP.HTM\r\nPALFile=DATA\\GAME.PAL\r\nVersion=Version 9\r\n\r\n"
+                                        "[Splash_fre]\r\nBitmap=DATA\\SPL.PCX\r\nText=Chargement\r\n\r\n"
+                                        "[AboutBox_fre]\r\nTitle=A propos de %s\r\nMemory=" + memory_format +
+                                        "\r\nCopyright1=C1\r\nCopyright2=C2\r\nReserved=R\r\nLicense=L\r\n");
+    }
+    int run() { return WinMain(nullptr, nullptr, "", PLAT_SW_SHOWNORMAL); }
+    void expect_clean_end()
+    {
+        const App_Shutdown_Report r = App_Last_Shutdown();
+        EXPECT_EQ(r.ran, 1);
+        EXPECT_EQ(r.files_open, 0);
+        EXPECT_EQ(r.memory_balanced, 1);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    }
+
+    kx_temp_dir dir;
+    std::filesystem::path old_dir;
+    kx_box_recorder boxes;
+};
+
+TEST_F(ProgramTest, StartsInTheSavedLanguageAndExitsCleanly)
+{
+    texts();
+    EXPECT_EQ(run(), 0);
+    EXPECT_GE(g_plan.last_pass, g_plan.at);
+    EXPECT_EQ(g_plan.splash_showing, 0); // gone before the loop
+    EXPECT_TRUE(g_plan.window_visible);
+    EXPECT_EQ(g_plan.first_menu, "&Jeu");
+    expect_clean_end();
+    EXPECT_NE(dir.read("TEST.INI").find("Fullscreen=0"), std::string::npos);
+    EXPECT_NE(dir.read("TEST.INI").find("Language=2"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ClosingTheWindowOrAltF4EndsItToo)
+{
+    const struct {
+        unsigned message;
+        plat_wparam wparam;
+        plat_lparam lparam;
+    } ways[] = {{PLAT_WM_CLOSE, 0, 0},
+                {PLAT_WM_SYSCOMMAND, PLAT_SC_CLOSE, 0},
+                {PLAT_WM_SYSKEYDOWN, PLAT_VK_F4, plat_key_lparam(0x3E, false, true, false, false)}};
+    for (const auto& way : ways) {
+        texts();
+        g_plan = pass_plan{};
+        g_plan.message = way.message;
+        g_plan.wparam = way.wparam;
+        g_plan.lparam = way.lparam;
+        EXPECT_EQ(run(), 0) << way.message;
+        EXPECT_LT(g_plan.last_pass, 5000) << way.message;
+        expect_clean_end();
+    }
+}
+
+TEST_F(ProgramTest, FullScreenAndSnapshotKeysWorkInTheRunningProgram)
+{
+    texts();
+    g_extra = {{1, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F4, 0, 0, {}}},
+               {20, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F9, 0, 0, {}}}};
+    g_plan.at = 40;
+    EXPECT_EQ(run(), 0);
+    expect_clean_end();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Snap0000.pcx")));
+    EXPECT_NE(dir.read("TEST.INI").find("Fullscreen=1"), std::string::npos); // the next run starts in full screen
+}
+
+TEST_F(ProgramTest, AboutBoxShowsTheTextsOfTheLanguage)
+{
+    texts("%s octets"); // a format that does not take the memory count is shown as it stands
+    plat_set_dialog_hook([](plat_window*, const plat_dialog_record&) { return KX_ABOUT_OK; });
+    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, 41002, 0, 0, {}}}};
+    EXPECT_EQ(run(), 0);
+    expect_clean_end();
+    const plat_dialog_record& r = plat_last_dialog_record();
+    EXPECT_EQ(r.name, "AboutBox");
+    EXPECT_EQ(r.caption, "A propos de Test Game");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.result, 1);
+    auto item = [&r](int id) {
+        for (const auto& [i, text] : r.items)
+            if (i == id)
+                return text;
+        return std::string("<none>");
+    };
+    EXPECT_EQ(item(KX_ABOUT_TITLE), "Test Game");
+    EXPECT_EQ(item(KX_ABOUT_VERSION), "Version 9");
+    EXPECT_EQ(item(KX_ABOUT_MEMORY), "%s octets");
+    EXPECT_EQ(item(KX_ABOUT_COPYRIGHT1), "C1");
+    EXPECT_EQ(item(KX_ABOUT_LICENSE), "L");
+
+    texts("Memoire : %d octets");
+    EXPECT_EQ(run(), 0);
+    const std::string memory = item(KX_ABOUT_MEMORY);
+    EXPECT_EQ(memory.rfind("Memoire : ", 0), 0u);
+    EXPECT_GT(std::stoi(memory.substr(10)), 0); // the tracker holds the game's blocks while it runs
+}
+
+TEST_F(ProgramTest, AMissingPaletteStopsTheStartUpAndTakesItAllDown)
+{
+    texts();
+    std::filesystem::remove(dir.file("DATA/GAME.PAL"));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(g_plan.last_pass, -1); // the loop never ran
+    const App_Shutdown_Report r = App_Last_Shutdown();
+    EXPECT_EQ(r.files_open, 0);
+    EXPECT_EQ(r.memory_balanced, 1);
+    EXPECT_EQ(kx_dsp_g.splash_window, nullptr);
+    EXPECT_FALSE(plat_is_window(kx_dsp_g.window));
+}
+
+TEST(FormatCheck, OneConversionOfTheRightKind)
+{
+    const struct {
+        const char* format;
+        char kind;
+        int ok;
+    } cases[] = {{"About %s", 's', 1},    {"%-20s!", 's', 1},        {"100%% %s", 's', 1}, {"%d bytes", 'd', 1},
+                 {"%i", 'd', 1},          {"About", 's', 0},         {"%s %s", 's', 0},    {"%d", 's', 0},
+                 {"%s", 'd', 0},          {"%ld bytes", 'd', 0},     {"%*d", 'd', 0},      {"%n%d", 'd', 0},
+                 {"trailing %", 's', 0},  {"%5.2d", 'd', 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Format_Takes_One(c.format, c.kind), c.ok) << c.format;
+    EXPECT_EQ(Format_Takes_One(nullptr, 's'), 0);
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// The falling-block game's process entry: hands the command line to the program's start-up.
+#include "app_main.h"
+
+#include "win_types.h"
+
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::string command_line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            command_line += ' ';
+        command_line += argv[i];
+    }
+    return WinMain(nullptr, nullptr, command_line.c_str(), PLAT_SW_SHOWNORMAL);
+}
