@@ -253,7 +253,9 @@ int kx_error_format_report(char* buffer, int size)
 void kx_error_report()
 {
     char text[KX_ERROR_EXTRA_MAX + 1];
-    kx_error_format_report(text, sizeof text);
+    // The report is cut to the box's text buffer on purpose.
+    if (kx_error_format_report(text, sizeof text) <= 0)
+        text[0] = 0;
     {
         std::lock_guard lock(g_lock);
         g_extra[0] = 0;
