@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <vector>
 #include <memory>
 #include <sstream>
 
@@ -157,12 +158,23 @@ TEST_F(FormTest, FirstStartDealsPlaysRemovesAPairUndoesAndSavesOnClose) {
 TEST_F(FormTest, EmptyingTheBoardWinsTheGame) {
   TTilmorra& f = Start();
   TilmorraGame& g = f.Game();
-  for (int n = 1; n <= kTileCount; ++n)
-    if (g.TilePos[n].OnBoard() && n != 1 && n != 2) g.RemoveTile(n);
+  // Keep the four tiles of the first group; the deal is random, so two of them may stand one on
+  // the other: take two that are free and show their own faces.
+  for (int n = 5; n <= kTileCount; ++n)
+    if (g.TilePos[n].OnBoard()) g.RemoveTile(n);
+  f.FullRedraw();
+  std::vector<int> clickable;
+  for (int n = 1; n <= 4; ++n) {
+    const QPoint c = FaceCentre(n) - QPoint(kBigWindowDx, kBigWindowDy);
+    if (g.Dispo(n) && f.Drawing().TileAt(c.x(), c.y()) == n) clickable.push_back(n);
+  }
+  ASSERT_GE(clickable.size(), 2u);
+  for (int n = 1; n <= 4; ++n)
+    if (n != clickable[0] && n != clickable[1]) g.RemoveTile(n);
   g.TilesLeft = 2;
   f.FullRedraw();
-  Click(FaceCentre(1));
-  Click(FaceCentre(2));
+  Click(FaceCentre(clickable[0]));
+  Click(FaceCentre(clickable[1]));
   EXPECT_EQ(g.TilesLeft, 0);
   ASSERT_TRUE(plat_test::waitFor([&] { return !boxes.empty(); }, 2000));
   EXPECT_TRUE(boxes.front().text.startsWith(QStringLiteral("Congratulations !! You WON !\r\nYour time is : ")));
