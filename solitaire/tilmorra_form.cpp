@@ -346,7 +346,7 @@ void TTilmorra::BuildToolbar() {
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(x, 5, 2, 25);
   }
-  struct Spec {
+  struct ButtonDef {
     const char* name;
     int x, width;
     const char* caption;
@@ -354,7 +354,7 @@ void TTilmorra::BuildToolbar() {
     std::function<void()> run;
   };
   const QColor navy(0, 0, 128), maroon(128, 0, 0);
-  const Spec buttons[] = {
+  const ButtonDef buttons[] = {
       {"ExplorerButton1", 6, 26, "", navy, [this] { game_.NewGame(); }},
       {"ExplorerButton2", 40, 48, "Undo", navy, [this] { game_.Back(); }},
       {"ExplorerButton3", 96, 48, "Hint", navy, [this] { game_.Hint(); }},
@@ -366,14 +366,14 @@ void TTilmorra::BuildToolbar() {
       {"HallFameButton", 544, 96, "Hall of Fame", maroon, [this] { ShowScores(false); }},
       {"ExitButton", 648, 41, "Exit", maroon, [this] { Exit1Click(); }},
   };
-  for (const Spec& spec : buttons) {
-    auto* button = new plat::FlatButton(QString::fromLatin1(spec.caption), tools);
-    button->setObjectName(QString::fromLatin1(spec.name));
-    button->setGeometry(spec.x, 5, spec.width, 25);
+  for (const ButtonDef& def : buttons) {
+    auto* button = new plat::FlatButton(QString::fromLatin1(def.caption), tools);
+    button->setObjectName(QString::fromLatin1(def.name));
+    button->setGeometry(def.x, 5, def.width, 25);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
-    button->setTextColor(spec.color);
-    connect(button, &QAbstractButton::clicked, this, [run = spec.run] { run(); });
+    button->setTextColor(def.color);
+    connect(button, &QAbstractButton::clicked, this, [run = def.run] { run(); });
   }
   auto* newGame = Button(QStringLiteral("ExplorerButton1"));
   newGame->setPicture(QPixmap(QString::fromLatin1(tilmorra_pictures::kNewGame)));

@@ -19,20 +19,20 @@ int usage()
     return 2;
 }
 
-bool add(const std::string& spec, std::vector<kxpack::Member>& members)
+bool add(const std::string& arg, std::vector<kxpack::Member>& members)
 {
-    const std::size_t equals = spec.find('=');
+    const std::size_t equals = arg.find('=');
     if (equals == std::string::npos || equals == 0) {
-        std::fprintf(stderr, "kxpack: not NAME=PATH: %s\n", spec.c_str());
+        std::fprintf(stderr, "kxpack: not NAME=PATH: %s\n", arg.c_str());
         return false;
     }
     kxpack::Member member;
-    std::string names = spec.substr(0, equals);
+    std::string names = arg.substr(0, equals);
     const std::size_t bar = names.find('|');
     member.name = names.substr(0, bar);
     if (bar != std::string::npos)
         member.alternate_name = names.substr(bar + 1);
-    const std::string path = spec.substr(equals + 1);
+    const std::string path = arg.substr(equals + 1);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "kxpack: cannot read %s\n", path.c_str());
