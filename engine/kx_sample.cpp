@@ -1,0 +1,369 @@
+// WAV samples: reading RIFF WAVE files through the file layer, their static buffers, playing and freeing.
+#include "kx_sample.h"
+
+#include "kx_error.h"
+#include "kx_io.h"
+#include "kx_mem.h"
+#include "kx_snd.h"
+#include "win_timer.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Error codes of the "Sound" table.
+enum : int {
+    ERR_NULL_SOUND = 3,
+    ERR_POSITION = 4,
+    ERR_PLAY = 5,
+    ERR_STOP = 6,
+    ERR_NO_BUFFER = 7,
+    ERR_RELEASE = 8,
+    ERR_VOLUME = 9,
+    ERR_ALLOC = 10,
+    ERR_LOAD = 11,
+    ERR_UNLOCK = 12,
+    ERR_LOCK = 13,
+    ERR_CREATE = 14,
+    ERR_NO_DEVICE = 16,
+    ERR_OPEN = 19,
+    ERR_NOT_RIFF = 20,
+    ERR_NOT_WAVE = 21,
+    ERR_NOT_PCM = 22,
+    ERR_DATA = 23,
+};
+
+constexpr unsigned k_play_once_period = 200;
+
+void fail(int code) { kx_error_raise(kx_snd_module(), code, kx_snd_report_config()); }
+void fail_named(int code, const char* name)
+{
+    kx_error_set_extra(name);
+    fail(code);
+}
+
+std::uint32_t u32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+std::mutex g_once_lock;
+kx_sample* g_once[KX_SAMPLE_PLAY_ONCE_SLOTS];
+
+// Stops, frees and gives back the period of a sample taken out of the play-once table.
+void finish_play_once(kx_sample* sample)
+{
+    plat_timer_kill_event(sample->timer_id);
+    plat_timer_end_period(k_play_once_period);
+    sample->timer_id = 0;
+    kx_snd_stop_sample(sample);
+    kx_snd_free_sample(sample);
+}
+
+// The body of kx_wav_read once the file is open; the caller closes it.
+int read_wave(kx_sample* sample, kx_file* file)
+{
+    const char* name = sample->file_name;
+    std::uint8_t head[20];
+    const std::size_t got = kx_io_fread(head, 1, sizeof head, file);
+    if (got < 4 || std::memcmp(head, "RIFF", 4) != 0) {
+        fail_named(ERR_NOT_RIFF, name);
+        return 0;
+    }
+    if (got < sizeof head || std::memcmp(head + 8, "WAVE", 4) != 0 || std::memcmp(head + 12, "fmt ", 4) != 0) {
+        fail_named(ERR_NOT_WAVE, name);
+        return 0;
+    }
+    const std::uint32_t fmt_size = u32(head + 16);
+    std::uint8_t fmt[16];
+    // A format chunk shorter than its 16 bytes would be read across the next chunk's header.
+    if (fmt_size < sizeof fmt || kx_io_fread(fmt, 1, sizeof fmt, file) != sizeof fmt || u16(fmt) != DSND_FORMAT_PCM) {
+        fail(ERR_NOT_PCM);
+        return 0;
+    }
+    if (kx_io_fseek(file, 0, SEEK_END) != 0) {
+        fail(ERR_DATA);
+        return 0;
+    }
+    const long file_size = kx_io_ftell(file);
+    const std::uint64_t data_at = 20ull + fmt_size + 8;
+    std::uint8_t data_head[8];
+    if (file_size < 0 || data_at > std::uint64_t(file_size) || kx_io_fseek(file, long(20 + fmt_size), SEEK_SET) != 0 ||
+        kx_io_fread(data_head, 1, sizeof data_head, file) != sizeof data_head || std::memcmp(data_head, "data", 4) != 0) {
+        fail(ERR_DATA);
+        return 0;
+    }
+    const std::uint32_t size = u32(data_head + 4);
+    // No sound at all, or more than the file holds, is no sample.
+    if (size == 0 || size > std::uint64_t(file_size) - data_at) {
+        fail(ERR_DATA);
+        return 0;
+    }
+    sample->wave.format_tag = u16(fmt);
+    sample->wave.channels = u16(fmt + 2);
+    sample->wave.samples_per_sec = u32(fmt + 4);
+    sample->wave.avg_bytes_per_sec = u32(fmt + 8);
+    sample->wave.block_align = u16(fmt + 12);
+    sample->wave.bits_per_sample = u16(fmt + 14);
+    sample->wave.extra_size = 0;
+    sample->format = &sample->wave;
+    auto* data = static_cast<std::uint8_t*>(kx_mem_malloc(size));
+    if (!data)
+        return 0;
+    if (kx_io_fread(data, 1, size, file) != size) {
+        kx_mem_free(data);
+        fail(ERR_DATA);
+        return 0;
+    }
+    sample->data = data;
+    sample->data_size = size;
+    return 1;
+}
+
+} // namespace
+
+int kx_wav_read(kx_sample* sample)
+{
+    kx_file* file = kx_io_fopen(sample->file_name, "rb");
+    if (!file) {
+        fail_named(ERR_OPEN, sample->file_name);
+        return 0;
+    }
+    const int result = read_wave(sample, file);
+    kx_io_fclose(file);
+    return result;
+}
+
+kx_sample* kx_snd_load_sample(const char* file_name)
+{
+    if (!kx_snd_ready())
+        return nullptr;
+    auto* sample = static_cast<kx_sample*>(kx_mem_malloc(sizeof(kx_sample)));
+    if (!sample) {
+        fail(ERR_ALLOC);
+        return nullptr;
+    }
+    std::memset(sample, 0, sizeof *sample);
+    if (file_name) {
+        std::strncpy(sample->file_name, file_name, KX_SAMPLE_NAME - 1);
+        sample->file_name[KX_SAMPLE_NAME - 1] = 0;
+    }
+    sample->format = &sample->wave;
+    if (!kx_snd_create_sample_buffer(sample)) {
+        kx_mem_free(sample);
+        return nullptr;
+    }
+    return sample;
+}
+
+int kx_snd_create_sample_buffer(kx_sample* sample)
+{
+    if (!sample) {
+        fail(ERR_NULL_SOUND);
+        return 0;
+    }
+    if (!kx_wav_read(sample)) {
+        fail(ERR_LOAD);
+        return 0;
+    }
+    auto give_up = [&](int code) {
+        if (sample->buffer)
+            dsnd_buffer_release(sample->buffer);
+        sample->buffer = nullptr;
+        kx_mem_free(sample->data);
+        sample->data = nullptr;
+        sample->data_size = 0;
+        fail(code);
+        return 0;
+    };
+    sample->desc.flags = DSND_BCAPS_STATIC | DSND_BCAPS_CTRLFREQUENCY | DSND_BCAPS_CTRLPAN | DSND_BCAPS_CTRLVOLUME;
+    sample->desc.bytes = sample->data_size;
+    sample->desc.format = sample->format;
+    dsnd_object* device = kx_snd_device();
+    if (!device)
+        return give_up(ERR_NO_DEVICE);
+    if (dsnd_failed(dsnd_create_buffer(device, &sample->desc, &sample->buffer))) {
+        sample->buffer = nullptr;
+        return give_up(ERR_CREATE);
+    }
+    void *part1 = nullptr, *part2 = nullptr;
+    std::uint32_t bytes1 = 0, bytes2 = 0;
+    if (dsnd_failed(dsnd_buffer_lock(sample->buffer, 0, sample->data_size, &part1, &bytes1, &part2, &bytes2, 0)))
+        return give_up(ERR_LOCK);
+    std::memcpy(part1, sample->data, bytes1);
+    if (part2 && bytes2)
+        std::memcpy(part2, sample->data + bytes1, bytes2);
+    if (dsnd_failed(dsnd_buffer_unlock(sample->buffer, part1, bytes1, part2, bytes2)))
+        return give_up(ERR_UNLOCK);
+    dsnd_buffer_set_volume(sample->buffer, kx_snd_sample_db(kx_snd_volume()));
+    return 1;
+}
+
+int kx_snd_play_sample(kx_sample* sample, int loop)
+{
+    if (!kx_snd_ready() || !kx_snd_effects_on())
+        return 0;
+    if (!sample) {
+        fail(ERR_NULL_SOUND);
+        return 0;
+    }
+    if (!sample->buffer) {
+        fail(ERR_NO_BUFFER);
+        return 0;
+    }
+    if (dsnd_failed(dsnd_buffer_set_current_position(sample->buffer, 0))) {
+        fail(ERR_POSITION);
+        return 0;
+    }
+    dsnd_buffer_set_volume(sample->buffer, kx_snd_sample_db(kx_snd_volume()));
+    if (dsnd_failed(dsnd_buffer_play(sample->buffer, loop ? unsigned(DSND_PLAY_LOOPING) : 0u))) {
+        fail(ERR_PLAY);
+        return 0;
+    }
+    return 1;
+}
+
+int kx_snd_stop_sample(kx_sample* sample)
+{
+    if (!sample) {
+        fail(ERR_NULL_SOUND);
+        return 0;
+    }
+    if (!sample->buffer) {
+        fail(ERR_NO_BUFFER);
+        return 0;
+    }
+    if (dsnd_failed(dsnd_buffer_stop(sample->buffer))) {
+        fail(ERR_STOP);
+        return 0;
+    }
+    return 1;
+}
+
+int kx_snd_free_sample(kx_sample* sample)
+{
+    if (!sample) {
+        fail(ERR_NULL_SOUND);
+        return 0;
+    }
+    kx_mem_free(sample->data);
+    const int left = sample->buffer ? dsnd_buffer_release(sample->buffer) : 0;
+    kx_mem_free(sample);
+    if (left != 0) {
+        fail(ERR_RELEASE);
+        return 0;
+    }
+    return 1;
+}
+
+int kx_snd_set_sample_volume(kx_sample* sample, std::int32_t volume)
+{
+    if (!kx_snd_ready())
+        return 0;
+    if (!sample) {
+        fail(ERR_NULL_SOUND);
+        return 0;
+    }
+    if (!sample->buffer) {
+        fail(ERR_NO_BUFFER);
+        return 0;
+    }
+    if (dsnd_failed(dsnd_buffer_set_volume(sample->buffer, volume))) {
+        fail(ERR_VOLUME);
+        return 0;
+    }
+    return 1;
+}
+
+int kx_snd_sample_playing(kx_sample* sample)
+{
+    if (!kx_snd_ready())
+        return 0;
+    if (!sample) {
+        fail(ERR_NULL_SOUND);
+        return 0;
+    }
+    if (!sample->buffer) {
+        fail(ERR_NO_BUFFER);
+        return 0;
+    }
+    unsigned status = 0;
+    if (dsnd_failed(dsnd_buffer_get_status(sample->buffer, &status)))
+        return 0;
+    return status == DSND_STATUS_PLAYING ? 1 : 0;
+}
+
+int kx_snd_play_once(const char* file_name)
+{
+    kx_sample* sample = kx_snd_load_sample(file_name);
+    if (!sample)
+        return 1;
+    kx_snd_play_sample(sample, 0);
+    int slot = -1;
+    {
+        std::lock_guard hold(g_once_lock);
+        for (int i = 0; i < KX_SAMPLE_PLAY_ONCE_SLOTS && slot < 0; ++i)
+            if (!g_once[i])
+                slot = i;
+    }
+    if (slot < 0)
+        return 1;
+    if (plat_timer_begin_period(k_play_once_period) != PLAT_TIMERR_NOERROR) {
+        kx_snd_free_sample(sample);
+        return 1;
+    }
+    // The entry is taken before the timer runs, so its first tick finds the sample.
+    std::lock_guard hold(g_once_lock);
+    g_once[slot] = sample;
+    const unsigned id = plat_timer_set_event(k_play_once_period, 10, kx_snd_play_once_timer, 0, PLAT_TIME_PERIODIC);
+    if (id == 0) {
+        g_once[slot] = nullptr;
+        plat_timer_end_period(k_play_once_period);
+        return 1;
+    }
+    sample->timer_id = id;
+    return 0;
+}
+
+void kx_snd_play_once_timer(unsigned timer_id, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t)
+{
+    kx_sample* done = nullptr;
+    {
+        std::lock_guard hold(g_once_lock);
+        for (auto& entry : g_once) {
+            if (entry && entry->timer_id == timer_id) {
+                if (!kx_snd_sample_playing(entry)) {
+                    done = entry;
+                    entry = nullptr;
+                }
+                break;
+            }
+        }
+    }
+    // The tracker and the sound layer are locked, so the sample is freed here on the timer's thread.
+    if (done)
+        finish_play_once(done);
+}
+
+void kx_snd_free_play_once()
+{
+    kx_sample* taken[KX_SAMPLE_PLAY_ONCE_SLOTS] = {};
+    {
+        std::lock_guard hold(g_once_lock);
+        for (int i = 0; i < KX_SAMPLE_PLAY_ONCE_SLOTS; ++i) {
+            taken[i] = g_once[i];
+            g_once[i] = nullptr;
+        }
+    }
+    for (kx_sample* sample : taken)
+        if (sample)
+            finish_play_once(sample);
+}
+
+int kx_snd_play_once_count()
+{
+    std::lock_guard hold(g_once_lock);
+    int count = 0;
+    for (kx_sample* sample : g_once)
+        count += sample != nullptr;
+    return count;
+}
