@@ -628,20 +628,6 @@ bool plat_move_window(plat_window* window, int x, int y, int width, int height, 
     return ok;
 }
 
-bool plat_set_foreground_window(plat_window* window)
-{
-    if (is_foreign(window)) {
-        plat_instance_signal(g_foreign_class.c_str(), true);
-        return true;
-    }
-    plat_internal::window_data* d = data(window);
-    if (!d)
-        return false;
-    SDL_RaiseWindow(d->sdl);
-    plat_internal::activate(window);
-    return true;
-}
-
 bool plat_bring_window_to_top(plat_window* window)
 {
     if (is_foreign(window)) {
@@ -652,6 +638,16 @@ bool plat_bring_window_to_top(plat_window* window)
     if (!d)
         return false;
     SDL_RaiseWindow(d->sdl);
+    return true;
+}
+
+bool plat_set_foreground_window(plat_window* window)
+{
+    if (!plat_bring_window_to_top(window))
+        return false;
+    // The other instance's window activates itself when it is signalled.
+    if (!is_foreign(window))
+        plat_internal::activate(window);
     return true;
 }
 
