@@ -13,6 +13,8 @@
 #include "kx_mem.h"
 #include "kx_msgbox.h"
 #include "kx_player.h"
+#include "kx_sample.h"
+#include "kx_snd.h"
 #include "kx_splash.h"
 #include "kx_str.h"
 #include "kx_strfile.h"
@@ -39,12 +41,29 @@ const char kTextsFile[] = "DATA\\TEXTS.TXT";
 const char kApplication[] = "Application";
 
 // How far start-up got: shutdown takes down exactly what came up.
-enum Stage { STAGE_NONE, STAGE_BASE, STAGE_FILES, STAGE_DISPLAY, STAGE_INPUT, STAGE_STARTED, STAGE_TIMER };
+enum Stage {
+    STAGE_NONE,
+    STAGE_BASE,
+    STAGE_FILES,
+    STAGE_DISPLAY,
+    STAGE_INPUT,
+    STAGE_SOUND,
+    STAGE_STARTED,
+    STAGE_TIMER
+};
 
 const kx_dsp_preset kPresets[] = {
     {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
 const kx_dsp_language kLanguages[] = {
     {"English", "eng", 1}, {"Fran\xc3\xa7" "ais", "fre", 2}, {"Espa\xc3\xb1ol", "spa", 3}, {nullptr, nullptr, 0}};
+
+// The effects by sound id - 1; id 22 has no file and its slot stays empty.
+const char* const kSampleNames[APP_SAMPLE_SLOTS - 1] = {
+    "snd\\piecefal.wav", "snd\\piecerot.wav", "snd\\rowdestr.wav", "snd\\falrok.wav",   "snd\\gamestar.wav",
+    "snd\\winlevel.wav", "snd\\countfre.wav", "snd\\esckey.wav",   "snd\\menenter.wav", "snd\\menchang.wav",
+    "snd\\gameover.wav", "snd\\hsletter.wav", "snd\\hsname.wav",   "snd\\cantrota.wav", "snd\\smallblo.wav",
+    "snd\\newrow.wav",   "snd\\bomb.wav",     "snd\\weight.wav",   "snd\\anchor.wav",   "snd\\goblinco.wav",
+    "snd\\goblinro.wav"};
 
 // --- Shell state ---
 std::atomic<std::int32_t> Tick_Count{0};
@@ -53,6 +72,13 @@ std::int32_t g_language = 0;
 std::int32_t g_game_ready = 0, g_running = 1, g_help_open = 0, g_redraw_pending = 0;
 std::int32_t Anim_State = 0;
 std::uint8_t* g_game_palette = nullptr;
+kx_sample* Sample_Slots[APP_SAMPLE_SLOTS] = {};
+// The music module; Music_Play fills it once songs are played.
+qmx_module* g_music = nullptr;
+std::int32_t g_music_loaded = 0;
+// The sound module keeps these current: the activation word it last saw and the [Sound] settings.
+std::int32_t g_sound_active = 0, g_digital_music = 1, g_sound_effects = 1, g_music_volume = 75, g_sound_volume = 75,
+             g_interpolation = 4;
 kx_video_mode g_mode{};
 kx_bitmap g_view{};
 kx_player g_player{};
@@ -68,6 +94,7 @@ kx_dx_config g_dx_config{};
 kx_module_config g_error_config{0}, g_list_config{0}, g_mem_config{0}, g_str_config{0}, g_player_config{0};
 kx_io_config g_io_config{};
 kx_inp_config g_inp_config{};
+kx_snd_config g_snd_config{};
 kx_dsp_config g_dsp{};
 kx_dsp_start_config g_start{};
 
@@ -125,6 +152,8 @@ void configure()
     g_dsp.window_proc = Game_Window_Hook;
     g_start = kx_dsp_start_config{0, &g_mode, &g_view, View_Resize_Callback, 1, 1};
     g_io_config = kx_io_config{0, g_resource_file, g_settings_file, nullptr};
+    g_snd_config = kx_snd_config{0, &g_sound_active, &g_digital_music, &g_sound_effects,
+                                 &g_music_volume, &g_sound_volume, &g_interpolation, 2, 3};
 }
 
 void reset_state()
@@ -137,6 +166,14 @@ void reset_state()
     g_help_open = g_redraw_pending = 0;
     Anim_State = 0;
     g_game_palette = nullptr;
+    for (kx_sample*& slot : Sample_Slots)
+        slot = nullptr;
+    g_music = nullptr;
+    g_music_loaded = 0;
+    g_sound_active = 0;
+    g_digital_music = g_sound_effects = 1;
+    g_music_volume = g_sound_volume = 75;
+    g_interpolation = 4;
     g_mode = kx_video_mode{};
     g_view = kx_bitmap{};
     g_player = kx_player{};
@@ -153,6 +190,18 @@ void shutdown_modules()
     if (g_stage >= STAGE_TIMER)
         kx_timer_stop(&g_timer);
     Tick_Count = 0;
+    if (g_stage >= STAGE_SOUND) {
+        kx_mus_stop(g_music);
+        kx_mus_free(g_music);
+        g_music = nullptr;
+        g_music_loaded = 0;
+        for (kx_sample*& slot : Sample_Slots) {
+            if (slot)
+                kx_snd_free_sample(slot);
+            slot = nullptr;
+        }
+        kx_snd_shutdown();
+    }
     if (g_game_palette)
         kx_pal_free(g_game_palette);
     g_game_palette = nullptr;
@@ -274,6 +323,9 @@ int Format_Takes_One(const char* format, char kind)
     return conversions == 1 ? 1 : 0;
 }
 
+// Start-up in its fixed order. Still to join: the 3D engine's render target and view limits, Game_Init,
+// Demo_Init and the attract mode with the game's modules; the music's songs and the timer's ring refill
+// with the music mixer (until then the sound module keeps the ring silent).
 int WinMain(void* instance, void*, const char* command_line, int show_command)
 {
     reset_state();
@@ -331,6 +383,11 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     kx_inp_init(&g_inp_config);
     kx_plr_init(&g_player_config);
     g_stage = STAGE_INPUT;
+
+    kx_snd_init(&g_snd_config); // without a device the game runs silent: no sample loads, none plays
+    g_stage = STAGE_SOUND;
+    for (int id = 1; id < APP_SAMPLE_SLOTS; ++id)
+        Sample_Slots[id - 1] = kx_snd_load_sample(kSampleNames[id - 1]);
 
     kx_plr_add(&g_player);
     kx_inp_check_joystick();
@@ -399,6 +456,7 @@ plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam
         break;
     }
     kx_inp_wndproc(window, message, wparam, lparam);
+    kx_snd_wndproc(window, message, wparam, lparam);
     return kx_dsp_wndproc(window, message, wparam, lparam);
 }
 
@@ -493,3 +551,4 @@ App_Shutdown_Report App_Last_Shutdown() { return g_report; }
 kx_bitmap* App_View() { return &g_view; }
 std::int32_t App_Active() { return g_active; }
 std::int32_t App_Tick_Count() { return Tick_Count.load(); }
+kx_sample* App_Sample(int id) { return id >= 1 && id <= APP_SAMPLE_SLOTS ? Sample_Slots[id - 1] : nullptr; }

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+struct kx_sample;
+
+// Sound ids 1..22 each have a sample slot; id 22 has no file.
+enum : int { APP_SAMPLE_SLOTS = 22 };
+
 // The 256-byte key map by scan code, shared by the window procedure, the input folding, the game step and
 // the menu; the game's initialisation allocates it.
 extern std::uint8_t* mapa_teclado;
@@ -17,7 +22,7 @@ int WinMain(void* instance, void* previous_instance, const char* command_line, i
 // The 10 ms multimedia-timer callback, on the timer's own thread.
 void Timer_Tick(unsigned id, unsigned message, std::uintptr_t user, std::uintptr_t reserved1,
                 std::uintptr_t reserved2);
-// The main window's procedure: the game's own keys and commands, then input and display handlers.
+// The main window's procedure: the game's own keys and commands, then input, sound and display handlers.
 plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam wparam, plat_lparam lparam);
 // After the display module has reallocated the view.
 void View_Resize_Callback();
@@ -51,3 +56,5 @@ App_Shutdown_Report App_Last_Shutdown();
 kx_bitmap* App_View();
 std::int32_t App_Active();
 std::int32_t App_Tick_Count();
+// The sample of a sound id 1..22 while the program runs, null for an empty slot.
+kx_sample* App_Sample(int id);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct pass_plan {
     bool window_visible = false;
     std::string first_menu;
     int last_pass = -1;
+    std::vector<bool> samples; // which sound ids 1..22 had a sample at the first pass
 };
 pass_plan g_plan;
 std::vector<std::pair<int, plat_msg>> g_extra; // further messages by pass
@@ -42,6 +44,8 @@ void on_pass(int pass)
         g_plan.splash_showing = kx_dsp_g.splash_window != nullptr;
         g_plan.window_visible = !plat_show_window(w, PLAT_SW_SHOW) ? false : true;
         g_plan.first_menu = plat_get_menu_string(plat_get_menu(w), 0, PLAT_MF_BYPOSITION);
+        for (int id = 1; id <= APP_SAMPLE_SLOTS; ++id)
+            g_plan.samples.push_back(App_Sample(id) != nullptr);
     }
     for (const auto& [at, msg] : g_extra)
         if (at == pass)
@@ -190,6 +194,83 @@ TEST_F(ProgramTest, AMissingPaletteStopsTheStartUpAndTakesItAllDown)
     EXPECT_EQ(r.memory_balanced, 1);
     EXPECT_EQ(kx_dsp_g.splash_window, nullptr);
     EXPECT_FALSE(plat_is_window(kx_dsp_g.window));
+}
+
+// The effects' files, sound id 1 first.
+const char* const kEffects[] = {"piecefal", "piecerot", "rowdestr", "falrok",   "gamestar", "winlevel", "countfre",
+                                "esckey",   "menenter", "menchang", "gameover", "hsletter", "hsname",   "cantrota",
+                                "smallblo", "newrow",   "bomb",     "weight",   "anchor",   "goblinco", "goblinro"};
+
+// A short mono 16-bit PCM file: RIFF, WAVE, a 16-byte "fmt " chunk, then "data".
+std::string tiny_wav()
+{
+    std::string w = "RIFF";
+    auto u32 = [&w](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            w += static_cast<char>(v >> (8 * i));
+    };
+    auto u16 = [&w](unsigned v) {
+        w += static_cast<char>(v);
+        w += static_cast<char>(v >> 8);
+    };
+    u32(36 + 64);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(64);
+    w += std::string(64, '\0');
+    return w;
+}
+
+// Every effect but the last on disk: those load into their slots, the missing one and id 22 stay empty.
+// F3 goes through the sound module's handler and turns the effects off for the next run.
+TEST_F(ProgramTest, SamplesLoadIntoTheirSlotsWhenThereIsASoundDevice)
+{
+    texts();
+    std::filesystem::create_directories(dir.file("snd"));
+    for (const char* name : kEffects)
+        if (std::string(name) != "goblinro")
+            dir.write(std::string("snd/") + name + ".wav", tiny_wav());
+    g_extra = {{1, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F3, 0, 0, {}}}};
+    g_plan.at = 10;
+    EXPECT_EQ(run(), 0);
+    expect_clean_end();
+    ASSERT_EQ(g_plan.samples.size(), 22u);
+    for (int id = 1; id <= 22; ++id)
+        EXPECT_EQ(g_plan.samples[id - 1], id <= 20) << "sound id " << id;
+    EXPECT_NE(dir.read("TEST.INI").find("SoundEffects=0"), std::string::npos);
+}
+
+// No audio device: the program still starts and ends cleanly, silent, with every slot empty.
+TEST_F(ProgramTest, WithoutASoundDeviceTheProgramRunsSilent)
+{
+    texts();
+    std::filesystem::create_directories(dir.file("snd"));
+    for (const char* name : kEffects)
+        dir.write(std::string("snd/") + name + ".wav", tiny_wav());
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "kx-no-such-driver", 1);
+    plat_set_dialog_hook([](plat_window*, const plat_dialog_record&) { return 1; });
+    const int result = run();
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(g_plan.last_pass, g_plan.at);
+    const App_Shutdown_Report r = App_Last_Shutdown();
+    EXPECT_EQ(r.files_open, 0);
+    EXPECT_EQ(r.memory_balanced, 1);
+    ASSERT_EQ(g_plan.samples.size(), 22u);
+    for (int id = 1; id <= 22; ++id)
+        EXPECT_FALSE(g_plan.samples[id - 1]) << "sound id " << id;
 }
 
 TEST(FormatCheck, OneConversionOfTheRightKind)

@@ -6,6 +6,7 @@
 #include "packer.h"
 #include "palette.h"
 #include "pcx_writer.h"
+#include "sfx.h"
 #include "splash.h"
 #include "texts.h"
 
@@ -35,6 +36,8 @@ std::vector<DataFile> build_table()
         table.push_back({splash_picture(language), Placement::Packed,
                          [language] { return encode_pcx(splash_picture_pixels(language), game_palette()); }});
     }
+    for (int i = 0; i < static_cast<int>(kSfxNames.size()); ++i)
+        table.push_back({kSfxNames[static_cast<std::size_t>(i)], Placement::Packed, [i] { return sfx_file(i); }});
     return table;
 }
 

@@ -5,9 +5,12 @@
 #include "names.h"
 #include "palette.h"
 #include "pcx_writer.h"
+#include "sfx.h"
 
 #include "kx_test_support.h"
+#include "kx_sample.h"
 #include "kx_strfile.h"
+#include "kx_mem.h"
 
 #include <QGuiApplication>
 
@@ -282,7 +285,56 @@ TEST_F(KxfalrokData, ResourceMembersReadBackByteIdentical)
         EXPECT_TRUE(plain(file.name).empty()) << "a plain copy beside the resource file";
     }
     EXPECT_EQ(kx_io_member_count(), packed);
-    EXPECT_GE(packed, 4); // the palette and a splash picture per language
+    EXPECT_GE(packed, 25); // the palette, a splash picture per language and the 21 sound effects
+}
+
+// Each effect is a resource member the engine's WAV reader takes: the plain layout (16-byte "fmt ",
+// then "data" and nothing after it), mono PCM at 22050 Hz, a short length, quiet at both ends.
+TEST_F(KxfalrokData, SoundEffectsReadBackAsPlainPcmWav)
+{
+    ASSERT_EQ(io_started_, 1);
+    ASSERT_EQ(kxdata::kSfxNames.size(), 21u);
+    for (const char* name : kxdata::kSfxNames) {
+        SCOPED_TRACE(name);
+        bool member = false;
+        const Bytes bytes = read_through_layer(name, &member);
+        EXPECT_TRUE(member);
+        ASSERT_GE(bytes.size(), 44u);
+        const auto u32 = [&](std::size_t at) {
+            return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+                   std::uint32_t(bytes[at + 3]) << 24;
+        };
+        EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
+        EXPECT_EQ(u32(4), bytes.size() - 8);
+        EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
+        EXPECT_EQ(u32(16), 16u);
+        EXPECT_EQ(std::memcmp(bytes.data() + 36, "data", 4), 0);
+        EXPECT_EQ(u32(40), bytes.size() - 44) << "another chunk after the data";
+
+        kx_sample sample{};
+        std::snprintf(sample.file_name, sizeof sample.file_name, "%s", name);
+        ASSERT_EQ(kx_wav_read(&sample), 1);
+        EXPECT_EQ(sample.wave.format_tag, 1);
+        EXPECT_EQ(sample.wave.channels, 1);
+        EXPECT_EQ(sample.wave.samples_per_sec, 22050u);
+        EXPECT_EQ(sample.wave.bits_per_sample, 16);
+        EXPECT_EQ(sample.wave.block_align, 2);
+        EXPECT_EQ(sample.wave.avg_bytes_per_sec, 44100u);
+        const double seconds = sample.data_size / 44100.0;
+        EXPECT_GT(seconds, 0.03);
+        EXPECT_LT(seconds, 2.0);
+        const auto at = [&](std::size_t i) {
+            return static_cast<std::int16_t>(sample.data[2 * i] | sample.data[2 * i + 1] << 8);
+        };
+        const std::size_t frames = sample.data_size / 2;
+        EXPECT_LT(std::abs(at(0)), 1000) << "starts with a click";
+        EXPECT_LT(std::abs(at(frames - 1)), 1000) << "ends with a click";
+        int peak = 0;
+        for (std::size_t i = 0; i < frames; ++i)
+            peak = std::max(peak, std::abs(int(at(i))));
+        EXPECT_GT(peak, 4000) << "too quiet to hear";
+        kx_mem_free(sample.data);
+    }
 }
 
 TEST_F(KxfalrokData, SplashPicturesAreGamePalettePcx)
