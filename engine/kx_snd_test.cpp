@@ -41,7 +41,7 @@ void put32(std::string& s, std::uint32_t v)
 }
 
 // A WAV file as the sample reader takes it; the options break it the ways the tests need.
-struct wav_spec {
+struct wav_shape {
     int bits = 16, channels = 1;
     std::uint32_t rate = 44100;
     std::string data = {};
@@ -51,7 +51,7 @@ struct wav_spec {
     std::int64_t data_size = -1;  // the size written in the data header (-1: the real one)
     bool no_data = false;
 };
-std::string make_wav(const wav_spec& w)
+std::string make_wav(const wav_shape& w)
 {
     std::string fmt;
     put16(fmt, w.tag);
@@ -152,9 +152,9 @@ protected:
     {
         return plat_get_menu_state(plat_get_menu(window), id, PLAT_MF_BYCOMMAND) & PLAT_MF_CHECKED;
     }
-    kx_sample* load(const std::string& name, const wav_spec& spec)
+    kx_sample* load(const std::string& name, const wav_shape& shape)
     {
-        dir.write(name, make_wav(spec));
+        dir.write(name, make_wav(shape));
         return kx_snd_load_sample(name.c_str());
     }
 
