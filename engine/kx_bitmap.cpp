@@ -1,7 +1,9 @@
 // 8-bit bitmaps: the run-length PCX reader and writer, copies and stretches, the current palette and its fades.
 #include "kx_bitmap.h"
 
+#include "kx_bytes.h"
 #include "kx_dsp_internal.h"
+#include "kx_error.h"
 #include "kx_io.h"
 #include "kx_mem.h"
 
@@ -15,66 +17,115 @@ namespace {
 constexpr std::size_t kPaletteTail = 1 + KX_PALETTE_SIZE; // 0x0C and the palette at the end of a PCX file
 constexpr long kMaxSide = 32767;                          // the record keeps sizes in 16 bits
 
-unsigned le16(const std::uint8_t* p) { return p[0] | static_cast<unsigned>(p[1]) << 8; }
+const char* const pcx_messages[] = {
+    "Could not open the picture file",
+    "The picture file is shorter than its header and palette",
+    "Not an 8-bit picture of one plane",
+    "Bad picture size",
+    "Not enough memory for the picture",
+};
 
-void put16(std::uint8_t* p, unsigned v)
+void fail(int code, const char* name)
 {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
+    kx_error_set_extra(name ? name : "");
+    kx_error_raise(kx_pcx_module(), code, nullptr);
 }
 
-// The picture's size from the header, or false when the record cannot hold it or the data cannot fill it:
-// a run gives at most 63 pixels for 2 bytes, so a body of n bytes never makes more than 32 n pixels.
-bool header_size(const std::uint8_t* header, std::size_t body_size, long* width, long* height)
+// The header's sizes; rows in the file are bytes_per_line long, of which the first width bytes are the picture.
+struct pcx_header {
+    int bits, planes;
+    long width, height, bytes_per_line;
+};
+
+pcx_header read_header(const std::uint8_t* data)
 {
-    *width = static_cast<long>(le16(header + 8)) + 1;
-    *height = static_cast<long>(le16(header + 10)) + 1;
-    if (*width > kMaxSide || *height > kMaxSide)
+    kx_byte_reader in(data, KX_PCX_HEADER);
+    pcx_header h{};
+    in.skip(3);
+    h.bits = in.u8();
+    in.seek(8);
+    h.width = static_cast<long>(in.u16()) + 1;
+    h.height = static_cast<long>(in.u16()) + 1;
+    in.seek(65);
+    h.planes = in.u8();
+    h.bytes_per_line = in.u16();
+    return h;
+}
+
+// False when the record cannot hold the picture or the data cannot fill it: a run gives at most 63 pixels
+// for 2 bytes, so a body of n bytes never makes more than 32 n pixels.
+bool size_fits(const pcx_header& h, std::size_t body_size)
+{
+    if (h.width > kMaxSide || h.height > kMaxSide || h.bytes_per_line < h.width)
         return false;
-    return static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) <= body_size * 32;
+    return static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height) <= body_size * 32;
 }
 
-// Run-length decoding until the buffer is full; a run is cut at its end, and short data leaves zeros.
-void decode_runs(const std::uint8_t* data, std::size_t size, std::uint8_t* out, std::size_t count)
+// Run-length decoding of rows of line bytes, of which the first width are kept, until the rows are full;
+// a run is cut at the end of the last row, and short data leaves zeros.
+void decode_runs(kx_byte_reader in, std::uint8_t* out, std::size_t width, std::size_t line, std::size_t height)
 {
-    std::size_t in = 0, filled = 0;
-    while (filled < count && in < size) {
-        std::uint8_t byte = data[in++];
+    const std::size_t total = line * height;
+    std::size_t at = 0; // in the rows as the file holds them, padding included
+    while (at < total && !in.at_end()) {
+        std::uint8_t byte = in.u8();
         std::size_t run = 1;
         if (byte >= 0xC0) {
-            if (in >= size)
+            if (in.at_end())
                 break;
             run = byte & 0x3F;
-            byte = data[in++];
+            byte = in.u8();
         }
-        run = std::min(run, count - filled);
-        std::memset(out + filled, byte, run);
-        filled += run;
+        run = std::min(run, total - at);
+        while (run > 0) {
+            const std::size_t row = at / line, column = at % line;
+            const std::size_t part = std::min(run, line - column);
+            if (column < width)
+                std::memset(out + row * width + column, byte, std::min(part, width - column));
+            at += part;
+            run -= part;
+        }
     }
 }
 
-// Allocates and fills the record from the header, the body and the palette (null when not asked for).
-int build(kx_bitmap* bitmap, long width, long height, const std::uint8_t* body, std::size_t body_size,
-          const std::uint8_t* palette)
+// Checks the header and fills the record from the body and, when asked for, the palette.
+int decode(kx_bitmap* bitmap, const std::uint8_t* data, std::size_t size, int flags, const char* name)
 {
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    auto* pixels = static_cast<std::uint8_t*>(kx_mem_calloc(count, 1));
-    if (!pixels)
+    if (!data || size < KX_PCX_HEADER + kPaletteTail) {
+        fail(KX_PCX_ERR_SHORT, name);
         return 0;
-    std::uint8_t* own_palette = nullptr;
-    if (palette) {
-        own_palette = static_cast<std::uint8_t*>(kx_mem_malloc(KX_PALETTE_SIZE));
-        if (!own_palette) {
-            kx_mem_free(pixels);
-            return 0;
-        }
-        std::memcpy(own_palette, palette, KX_PALETTE_SIZE);
     }
-    decode_runs(body, body_size, pixels, count);
-    bitmap->width = bitmap->buffer_width = static_cast<std::int16_t>(width);
-    bitmap->height = bitmap->buffer_height = static_cast<std::int16_t>(height);
+    const pcx_header h = read_header(data);
+    if (h.bits != 8 || h.planes != 1) {
+        kx_error_set_extra_format("%s: %d bits per pixel, %d planes", name ? name : "", h.bits, h.planes);
+        kx_error_raise(kx_pcx_module(), KX_PCX_ERR_FORMAT, nullptr);
+        return 0;
+    }
+    const std::size_t body_size = size - KX_PCX_HEADER - KX_PALETTE_SIZE; // the 0x0C marker is its last byte
+    if (!size_fits(h, body_size)) {
+        fail(KX_PCX_ERR_SIZE, name);
+        return 0;
+    }
+    const std::size_t count = static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height);
+    auto* pixels = static_cast<std::uint8_t*>(kx_mem_calloc(count, 1));
+    std::uint8_t* palette = nullptr;
+    if (pixels && (flags & KX_PCX_PALETTE)) {
+        palette = static_cast<std::uint8_t*>(kx_mem_malloc(KX_PALETTE_SIZE));
+        if (palette)
+            std::memcpy(palette, data + size - KX_PALETTE_SIZE, KX_PALETTE_SIZE);
+    }
+    if (!pixels || ((flags & KX_PCX_PALETTE) && !palette)) {
+        if (pixels)
+            kx_mem_free(pixels);
+        fail(KX_PCX_ERR_MEMORY, name);
+        return 0;
+    }
+    decode_runs(kx_byte_reader(data + KX_PCX_HEADER, body_size), pixels, static_cast<std::size_t>(h.width),
+                static_cast<std::size_t>(h.bytes_per_line), static_cast<std::size_t>(h.height));
+    bitmap->width = bitmap->buffer_width = static_cast<std::int16_t>(h.width);
+    bitmap->height = bitmap->buffer_height = static_cast<std::int16_t>(h.height);
     bitmap->pixels = pixels;
-    bitmap->palette = own_palette;
+    bitmap->palette = palette;
     return 1;
 }
 
@@ -127,19 +178,23 @@ int fade(std::uint8_t* palette, int first, int count, const std::uint8_t* target
 
 } // namespace
 
+const kx_error_table kx_messages_pcx = {pcx_messages, static_cast<int>(sizeof pcx_messages / sizeof pcx_messages[0])};
+
+int kx_pcx_module()
+{
+    // The registry is started afresh by every kx_error_init, so the number is looked up by table.
+    for (int i = 0; i < kx_error_module_count(); ++i)
+        if (kx_error_message(i, 0) == pcx_messages[0])
+            return i;
+    return kx_error_register_module("PCX", &kx_messages_pcx);
+}
+
 int kx_pcx_decode(kx_bitmap* bitmap, const std::uint8_t* data, std::size_t size, int flags)
 {
     if (!bitmap)
         return 0;
     std::memset(bitmap, 0, sizeof *bitmap);
-    if (!data || size < KX_PCX_HEADER + kPaletteTail)
-        return 0;
-    const std::size_t body_size = size - KX_PCX_HEADER - KX_PALETTE_SIZE; // the 0x0C marker is its last byte
-    long width = 0, height = 0;
-    if (!header_size(data, body_size, &width, &height))
-        return 0;
-    return build(bitmap, width, height, data + KX_PCX_HEADER, body_size,
-                 (flags & KX_PCX_PALETTE) ? data + size - KX_PALETTE_SIZE : nullptr);
+    return decode(bitmap, data, size, flags, nullptr);
 }
 
 int kx_pcx_load(kx_bitmap* bitmap, const char* file_name, int flags)
@@ -147,30 +202,14 @@ int kx_pcx_load(kx_bitmap* bitmap, const char* file_name, int flags)
     if (!bitmap)
         return 0;
     std::memset(bitmap, 0, sizeof *bitmap);
-    kx_file* file = kx_io_fopen(file_name, "rb");
-    if (!file)
+    std::size_t size = 0;
+    std::uint8_t* data = file_name ? kx_io_load_file(file_name, &size) : nullptr;
+    if (!data) {
+        fail(KX_PCX_ERR_OPEN, file_name);
         return 0;
-    int result = 0;
-    std::uint8_t header[KX_PCX_HEADER];
-    long size = -1;
-    if (kx_io_fseek(file, 0, SEEK_END) == 0)
-        size = kx_io_ftell(file);
-    long width = 0, height = 0;
-    if (size >= static_cast<long>(KX_PCX_HEADER + kPaletteTail) && kx_io_fseek(file, 0, SEEK_SET) == 0 &&
-        kx_io_fread(header, 1, sizeof header, file) == sizeof header) {
-        const std::size_t body_size = static_cast<std::size_t>(size) - KX_PCX_HEADER - KX_PALETTE_SIZE;
-        if (header_size(header, body_size, &width, &height)) {
-            // The body and the palette that follows it, read in one go.
-            auto* rest = static_cast<std::uint8_t*>(kx_mem_malloc(body_size + KX_PALETTE_SIZE));
-            if (rest) {
-                if (kx_io_fread(rest, 1, body_size + KX_PALETTE_SIZE, file) == body_size + KX_PALETTE_SIZE)
-                    result = build(bitmap, width, height, rest, body_size,
-                                   (flags & KX_PCX_PALETTE) ? rest + body_size : nullptr);
-                kx_mem_free(rest);
-            }
-        }
     }
-    kx_io_fclose(file);
+    const int result = decode(bitmap, data, size, flags, file_name);
+    kx_mem_free(data);
     return result;
 }
 
@@ -199,18 +238,12 @@ int kx_pcx_save(const kx_bitmap* bitmap, const char* path, const kx_rect16* clip
         height = std::min(height, bitmap->buffer_height - y);
     }
 
-    std::uint8_t header[KX_PCX_HEADER] = {};
-    header[0] = 0x0A;
-    header[1] = 5;
-    header[2] = 1;
-    header[3] = 8;
-    put16(header + 8, static_cast<unsigned>(width - 1));
-    put16(header + 10, static_cast<unsigned>(height - 1));
-    put16(header + 12, static_cast<unsigned>(width));
-    put16(header + 14, static_cast<unsigned>(height));
-    header[65] = 1;
-    put16(header + 66, static_cast<unsigned>(width));
-    put16(header + 68, 1);
+    // Rows of exactly width bytes: the reader keeps the first width bytes of each line.
+    kx_byte_writer header;
+    header.u8(0x0A).u8(5).u8(1).u8(8).u16(0).u16(0);
+    header.u16(static_cast<unsigned>(width - 1)).u16(static_cast<unsigned>(height - 1));
+    header.u16(static_cast<unsigned>(width)).u16(static_cast<unsigned>(height)).fill(48).u8(0).u8(1);
+    header.u16(static_cast<unsigned>(width)).u16(1).fill(KX_PCX_HEADER - 70);
 
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2 + 16);
@@ -225,7 +258,7 @@ int kx_pcx_save(const kx_bitmap* bitmap, const char* path, const kx_rect16* clip
     std::FILE* file = std::fopen(path, "wb");
     if (!file)
         return 0;
-    bool ok = write_all(file, header, sizeof header) && write_all(file, data.data(), data.size()) &&
+    bool ok = write_all(file, header.data(), header.size()) && write_all(file, data.data(), data.size()) &&
               write_all(file, tail, sizeof tail);
     ok = std::fclose(file) == 0 && ok;
     if (!ok)

@@ -1,6 +1,8 @@
 // The engine's 8-bit bitmaps: PCX files, copies and stretches, and the current palette with its fades.
 #pragma once
 
+#include "kx_error.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +28,20 @@ enum : int {
     KX_PCX_HEADER = 128,
 };
 
+// Error codes recorded under the module "PCX" (the reader has no report flag of its own).
+enum : int {
+    KX_PCX_ERR_OPEN = 0,
+    KX_PCX_ERR_SHORT = 1,
+    KX_PCX_ERR_FORMAT = 2, // not one plane of 8 bits
+    KX_PCX_ERR_SIZE = 3,
+    KX_PCX_ERR_MEMORY = 4,
+};
+extern const kx_error_table kx_messages_pcx;
+// The registry number of "PCX", registering it when the registry does not hold it yet.
+int kx_pcx_module();
+
+// Only 8-bit pictures of one plane are read; rows are read by the header's bytes per line (at least the
+// width), and the bytes past the width are dropped.
 // 1 when loaded through the file layer (plain file or resource member); the record is zeroed first.
 int kx_pcx_load(kx_bitmap* bitmap, const char* file_name, int flags);
 // The same from a PCX file held in memory; files too short or with impossible sizes answer 0.

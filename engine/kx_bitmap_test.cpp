@@ -1,6 +1,7 @@
 // Tests of the engine's bitmaps: PCX reading and writing, copies and stretches, palettes and fades.
 #include "kx_bitmap.h"
 
+#include "kx_bytes.h"
 #include "kx_dsp_internal.h"
 #include "kx_test_support.h"
 
@@ -13,22 +14,20 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-// A PCX file: the header for width x height, the run-length data, 0x0C and a palette.
-bytes pcx_file(int width, int height, const bytes& data, const bytes& palette = bytes(768, 0))
+// A PCX file: the header for width x height (rows of line bytes; 0: the width), the run-length data, 0x0C
+// and a palette.
+struct pcx_shape {
+    int bits = 8, planes = 1, line = 0;
+};
+bytes pcx_file(int width, int height, const bytes& data, const bytes& palette = bytes(768, 0), pcx_shape shape = {})
 {
-    bytes f(128, 0);
-    f[0] = 0x0A;
-    f[1] = 5;
-    f[2] = 1;
-    f[3] = 8;
-    f[8] = static_cast<std::uint8_t>((width - 1) & 0xFF);
-    f[9] = static_cast<std::uint8_t>((width - 1) >> 8);
-    f[10] = static_cast<std::uint8_t>((height - 1) & 0xFF);
-    f[11] = static_cast<std::uint8_t>((height - 1) >> 8);
-    f.insert(f.end(), data.begin(), data.end());
-    f.push_back(0x0C);
-    f.insert(f.end(), palette.begin(), palette.end());
-    return f;
+    kx_byte_writer f;
+    f.u8(0x0A).u8(5).u8(1).u8(static_cast<std::uint32_t>(shape.bits)).u16(0).u16(0);
+    f.u16(static_cast<std::uint32_t>(width - 1)).u16(static_cast<std::uint32_t>(height - 1)).fill(48 + 4 + 1);
+    f.u8(static_cast<std::uint32_t>(shape.planes)).u16(static_cast<std::uint32_t>(shape.line ? shape.line : width));
+    f.fill(128 - f.size());
+    f.raw(data.data(), data.size()).u8(0x0C).raw(palette.data(), palette.size());
+    return f.bytes();
 }
 
 bytes ramp_palette()
@@ -106,6 +105,68 @@ TEST_F(BitmapTest, RefusesFilesItCannotHold)
     }
     EXPECT_EQ(kx_pcx_load(&bitmap, "missing.pcx", 0), 0);
     EXPECT_EQ(kx_io_open_count(), 0);
+}
+
+// Rows padded past the width (an odd width in even lines, or more) keep the width and drop the padding.
+TEST_F(BitmapTest, PaddedRowsKeepTheWidth)
+{
+    struct Case {
+        const char* what;
+        int width, height, line;
+        bytes data, pixels;
+    } cases[] = {
+        {"odd width in even lines", 3, 2, 4, {1, 2, 3, 9, 4, 5, 6, 9}, {1, 2, 3, 4, 5, 6}},
+        {"a run across the padding into the next row", 2, 2, 3, {0xC4, 7, 8, 8}, {7, 7, 7, 8}},
+        {"a run over several rows", 1, 3, 2, {0xC5, 6, 1}, {6, 6, 6}},
+        {"a 0xC0 pixel and a long pad", 2, 2, 6, {0xC1, 0xC0, 1, 0xC4, 0xEE, 2, 3, 0xC4, 0xEE}, {0xC0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        const bytes file = pcx_file(c.width, c.height, c.data, bytes(768, 0), {8, 1, c.line});
+        dir.write("pad.pcx", as_string(file));
+        ASSERT_EQ(kx_pcx_load(&bitmap, "pad.pcx", 0), 1) << c.what;
+        EXPECT_EQ(bitmap.buffer_width, c.width) << c.what;
+        EXPECT_EQ(pixels_of(bitmap), c.pixels) << c.what;
+        kx_bitmap_free(&bitmap);
+    }
+
+    // The writer's files of odd widths read back whole.
+    const bytes pixels = {1, 2, 3, 0xC9, 5, 5, 5, 8, 9, 10, 11, 12, 13, 14, 15};
+    kx_bitmap b = make_bitmap(5, 3, pixels);
+    ASSERT_EQ(kx_pcx_save(&b, dir.file("odd.pcx").c_str(), nullptr), 1);
+    kx_bitmap_free(&b);
+    ASSERT_EQ(kx_pcx_load(&bitmap, "odd.pcx", 0), 1);
+    EXPECT_EQ(bitmap.buffer_width, 5);
+    EXPECT_EQ(pixels_of(bitmap), pixels);
+}
+
+// Anything but one plane of 8 bits, or lines shorter than the width, is refused with the error recorded.
+TEST_F(BitmapTest, RefusesOtherPixelFormats)
+{
+    struct Case {
+        const char* what;
+        pcx_shape shape;
+        int code;
+    } cases[] = {
+        {"24 bits in three planes", {8, 3, 0}, KX_PCX_ERR_FORMAT},
+        {"1 bit", {1, 1, 0}, KX_PCX_ERR_FORMAT},
+        {"16 colours in four planes", {1, 4, 0}, KX_PCX_ERR_FORMAT},
+        {"4 bits", {4, 1, 0}, KX_PCX_ERR_FORMAT},
+        {"lines shorter than the width", {8, 1, 3}, KX_PCX_ERR_SIZE},
+    };
+    for (const Case& c : cases) {
+        const bytes file = pcx_file(4, 2, {0xC8, 1}, bytes(768, 0), c.shape);
+        dir.write("other.pcx", as_string(file));
+        EXPECT_EQ(kx_pcx_load(&bitmap, "other.pcx", KX_PCX_PALETTE), 0) << c.what;
+        EXPECT_EQ(bitmap.pixels, nullptr) << c.what;
+        EXPECT_EQ(kx_error_last_module(), kx_pcx_module()) << c.what;
+        EXPECT_EQ(kx_error_last_code(), c.code) << c.what;
+        EXPECT_EQ(kx_pcx_decode(&bitmap, file.data(), file.size(), 0), 0) << c.what;
+        EXPECT_EQ(kx_error_last_code(), c.code) << c.what;
+    }
+    EXPECT_STREQ(kx_error_module_name(kx_pcx_module()), "PCX");
+    EXPECT_EQ(kx_pcx_load(&bitmap, "missing.pcx", 0), 0);
+    EXPECT_EQ(kx_error_last_code(), KX_PCX_ERR_OPEN);
+    EXPECT_EQ(kx_mem_count(), 0);
 }
 
 TEST_F(BitmapTest, RunPastTheEndIsCutAndShortDataLeavesZeros)

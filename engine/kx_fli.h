@@ -34,8 +34,8 @@ enum : int {
     KX_FLI_HEADER = 128,
     KX_FLI_MAGIC_FLI = 0xAF11,
     KX_FLI_MAGIC_FLC = 0xAF12,
-    // Larger frames would not fit the bitmaps they are drawn through.
-    KX_FLI_MAX_SIDE = 32767,
+    // A plain bound on the frame, so a header cannot make the player allocate what no animation needs.
+    KX_FLI_MAX_SIDE = 4096,
 };
 
 // Chunk kinds of the file.

@@ -1,6 +1,8 @@
 // Tests of the FLI/FLC player: chunk decoding, delays and looping, drawing, and bad or truncated files.
 #include "kx_fli.h"
 
+#include "kx_bytes.h"
+
 #include "kx_display_fixture.h"
 #include "kx_fli_test_support.h"
 #include "kx_test_support.h"
@@ -234,6 +236,12 @@ TEST_F(FliTest, BadFilesAreRefusedLeavingNothing)
         b[at] = v;
         return b;
     };
+    auto sized = [&](unsigned width, unsigned height) {
+        bytes b = good;
+        kx_put_le16(&b[8], width);
+        kx_put_le16(&b[10], height);
+        return b;
+    };
     struct refusal {
         const char* name;
         bytes file;
@@ -248,6 +256,10 @@ TEST_F(FliTest, BadFilesAreRefusedLeavingNothing)
         {"wrong magic", with(4, 0x13), 2, KX_FLI_ERR_MAGIC},
         {"no width", with(8, 0), 2, KX_FLI_ERR_SIZE},
         {"height past the bitmaps", with(11, 0x90), 2, KX_FLI_ERR_SIZE},
+        // A 175-byte file declaring 32767 x 32767 once had a whole 1 GiB frame allocated.
+        {"32767 x 32767", sized(32767, 32767), 1, KX_FLI_ERR_SIZE},
+        {"one column past the limit", sized(KX_FLI_MAX_SIDE + 1, 1), 1, KX_FLI_ERR_SIZE},
+        {"one row past the limit", sized(1, KX_FLI_MAX_SIDE + 1), 2, KX_FLI_ERR_SIZE},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +271,10 @@ TEST_F(FliTest, BadFilesAreRefusedLeavingNothing)
         EXPECT_EQ(fli.frame_buffer, nullptr);
         EXPECT_EQ(kx_io_open_count(), 0);
     }
+    EXPECT_EQ(KX_FLI_MAX_SIDE, 4096);
+    ASSERT_EQ(open_bytes(sized(KX_FLI_MAX_SIDE, 2), 1), 1) << "the limit itself opens";
+    EXPECT_EQ(fli.frame_size, 2u * KX_FLI_MAX_SIDE);
+    kx_fli_free(&fli);
     EXPECT_EQ(kx_fli_open(&fli, "missing.fli", 1), 0);
     EXPECT_EQ(last_fli_error(), KX_FLI_ERR_OPEN);
     EXPECT_EQ(kx_fli_open_memory(&fli, good.data(), 127, nullptr), 0);

@@ -513,6 +513,40 @@ int kx_io_feof(kx_file* file)
     return member_position(file) >= static_cast<long>(file->member_size);
 }
 
+std::uint8_t* kx_io_load_file(const char* name, std::size_t* size)
+{
+    if (size)
+        *size = 0;
+    kx_file* file = kx_io_fopen(name, "rb");
+    if (!file)
+        return nullptr;
+    long end = -1;
+    if (kx_io_fseek(file, 0, SEEK_END) == 0)
+        end = kx_io_ftell(file);
+    std::uint8_t* data = nullptr;
+    if (end < 0 || kx_io_fseek(file, 0, SEEK_SET) != 0) {
+        kx_error_set_extra(name);
+        fail(3);
+    } else if (!(data = static_cast<std::uint8_t*>(kx_mem_malloc(static_cast<std::size_t>(end) + 1)))) {
+        kx_error_set_extra(name);
+        fail(0);
+    } else {
+        const auto want = static_cast<std::size_t>(end);
+        if (want && kx_io_fread(data, 1, want, file) != want) {
+            kx_mem_free(data);
+            data = nullptr;
+            kx_error_set_extra(name);
+            fail(3);
+        } else {
+            data[want] = 0;
+            if (size)
+                *size = want;
+        }
+    }
+    kx_io_fclose(file);
+    return data;
+}
+
 int kx_io_fflush(kx_file* file) { return usable(file) ? std::fflush(file->stream) : EOF; }
 
 void kx_io_current_dir(char* buffer, int size)

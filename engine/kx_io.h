@@ -59,6 +59,10 @@ void kx_io_rewind(kx_file* file);
 int kx_io_feof(kx_file* file);
 int kx_io_fflush(kx_file* file);
 
+// The whole file (a plain file or a member) in a tracked block of *size bytes and one zero byte more,
+// so an empty file still has its block; free it with kx_mem_free. Null when it cannot be opened or read.
+std::uint8_t* kx_io_load_file(const char* name, std::size_t* size);
+
 // The process's current directory, ending with the path separator.
 void kx_io_current_dir(char* buffer, int size);
 // The user settings file's full path (cached until shutdown), or null.
