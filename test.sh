@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 games_setup
 export QT_QPA_PLATFORM=offscreen SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# Leaks that the system's D-Bus and font libraries keep are theirs; a leak report left means our code.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan/system_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=$(nproc)
 
