@@ -1,4 +1,5 @@
 // Benchmarks of the engine's WAV readers: one second of CD-quality sound read through the file layer.
+#include "kx_bytes.h"
 #include "kx_error.h"
 #include "kx_io.h"
 #include "kx_list.h"
@@ -33,21 +34,8 @@ struct wav_session {
         kx_io_init(&io);
         // 44100 Hz, 16-bit stereo, one second.
         const std::uint32_t bytes = 176400;
-        std::string file = "RIFF";
-        auto put32 = [&](std::uint32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
-        auto put16 = [&](std::uint16_t v) { file.append(reinterpret_cast<const char*>(&v), 2); };
-        put32(36 + bytes);
-        file += "WAVEfmt ";
-        put32(16);
-        put16(1);
-        put16(2);
-        put32(44100);
-        put32(176400);
-        put16(4);
-        put16(16);
-        file += "data";
-        put32(bytes);
-        file.append(bytes, '\x11');
+        kx_byte_writer file;
+        kx_put_wav_header(file, 2, 44100, 16, bytes).fill(bytes, 0x11);
         std::FILE* out = std::fopen((dir + "/one.wav").c_str(), "wb");
         if (out) {
             std::fwrite(file.data(), 1, file.size(), out);

@@ -131,19 +131,25 @@ private:
     bool short_ = false;
 };
 
-// Appends little-endian fields to a growing buffer; patch_* rewrite a field already written.
+// Appends little-endian fields to a growing buffer, its own or the caller's; patch_* rewrite a field
+// already written.
 class kx_byte_writer {
 public:
-    std::vector<std::uint8_t>& bytes() { return bytes_; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-    const std::uint8_t* data() const { return bytes_.data(); }
-    std::size_t size() const { return bytes_.size(); }
+    kx_byte_writer() : out_(&own_) {}
+    explicit kx_byte_writer(std::vector<std::uint8_t>& target) : out_(&target) {}
+    kx_byte_writer(const kx_byte_writer&) = delete;
+    kx_byte_writer& operator=(const kx_byte_writer&) = delete;
+
+    std::vector<std::uint8_t>& bytes() { return *out_; }
+    const std::vector<std::uint8_t>& bytes() const { return *out_; }
+    const std::uint8_t* data() const { return out_->data(); }
+    std::size_t size() const { return out_->size(); }
     // The bytes as a string, for tests that keep their files in strings.
-    std::string_view view() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(out_->data()), out_->size()}; }
 
     kx_byte_writer& u8(std::uint32_t v)
     {
-        bytes_.push_back(static_cast<std::uint8_t>(v));
+        out_->push_back(static_cast<std::uint8_t>(v));
         return *this;
     }
     kx_byte_writer& u16(std::uint32_t v)
@@ -160,14 +166,14 @@ public:
     kx_byte_writer& s32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
     kx_byte_writer& fill(std::size_t n, std::uint8_t value = 0)
     {
-        bytes_.insert(bytes_.end(), n, value);
+        out_->insert(out_->end(), n, value);
         return *this;
     }
     kx_byte_writer& raw(const void* data, std::size_t n)
     {
         const auto* p = static_cast<const std::uint8_t*>(data);
         if (n)
-            bytes_.insert(bytes_.end(), p, p + n);
+            out_->insert(out_->end(), p, p + n);
         return *this;
     }
     kx_byte_writer& raw(std::string_view text) { return raw(text.data(), text.size()); }
@@ -175,17 +181,18 @@ public:
     // Rewrites a field inside what is written already (ignored when it does not fit).
     void patch_u16(std::size_t at, std::uint32_t v)
     {
-        if (at + 2 <= bytes_.size())
-            kx_put_le16(bytes_.data() + at, v);
+        if (at + 2 <= out_->size())
+            kx_put_le16(out_->data() + at, v);
     }
     void patch_u32(std::size_t at, std::uint32_t v)
     {
-        if (at + 4 <= bytes_.size())
-            kx_put_le32(bytes_.data() + at, v);
+        if (at + 4 <= out_->size())
+            kx_put_le32(out_->data() + at, v);
     }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> own_;
+    std::vector<std::uint8_t>* out_;
 };
 
 // The 44-byte header of a plain PCM WAV file (RIFF, WAVE, a 16-byte "fmt " chunk, the "data" header);

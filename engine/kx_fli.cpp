@@ -1,6 +1,7 @@
 // FLI/FLC player: reads the whole file, walks its chunks and decodes each frame's subchunks in bounds.
 #include "kx_fli.h"
 
+#include "kx_bytes.h"
 #include "kx_dsp.h"
 #include "kx_io.h"
 #include "kx_mem.h"
@@ -33,40 +34,8 @@ void fail(int code, const char* name, long offset = -1)
     kx_error_raise(module, code, nullptr);
 }
 
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t get32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-// Reads a subchunk's data; past its end every read gives 0 and marks the reader short.
-struct reader {
-    const std::uint8_t* p;
-    const std::uint8_t* end;
-    bool short_of_data = false;
-
-    bool take(std::size_t n)
-    {
-        if (static_cast<std::size_t>(end - p) < n) {
-            short_of_data = true;
-            p = end;
-            return false;
-        }
-        return true;
-    }
-    int u8() { return take(1) ? *p++ : 0; }
-    int s8() { return static_cast<std::int8_t>(u8()); }
-    int u16()
-    {
-        if (!take(2))
-            return 0;
-        const int v = get16(p);
-        p += 2;
-        return v;
-    }
-    int s16() { return static_cast<std::int16_t>(u16()); }
-};
+// A subchunk's data is read through a kx_byte_reader: past its end every read gives 0 and marks it short.
+using reader = kx_byte_reader;
 
 // The frame buffer as the decoders write it: positions outside it are dropped.
 struct frame_target {
@@ -108,7 +77,7 @@ void decode_colour(kx_fli* fli, reader& in, int shift)
 {
     int packets = in.u16();
     int index = 0;
-    while (packets-- > 0 && !in.short_of_data) {
+    while (packets-- > 0 && !in.short_of_data()) {
         index += in.u8();
         int count = in.u8();
         if (count == 0)
@@ -117,7 +86,7 @@ void decode_colour(kx_fli* fli, reader& in, int shift)
             std::uint8_t rgb[3];
             for (auto& c : rgb)
                 c = static_cast<std::uint8_t>(in.u8() << shift);
-            if (in.short_of_data)
+            if (in.short_of_data())
                 break;
             if (index < 256)
                 std::memcpy(fli->palette + index * 3, rgb, 3);
@@ -131,25 +100,25 @@ void decode_word_delta(const frame_target& out, reader& in)
 {
     int lines = in.u16();
     std::int64_t line = 0;
-    while (lines-- > 0 && !in.short_of_data) {
+    while (lines-- > 0 && !in.short_of_data()) {
         int word = in.s16();
-        while (word <= 0 && !in.short_of_data) {
+        while (word <= 0 && !in.short_of_data()) {
             line += static_cast<std::int64_t>(-word) * out.width;
             word = in.s16();
         }
         std::int64_t at = line;
-        for (; word > 0 && !in.short_of_data; --word) {
+        for (; word > 0 && !in.short_of_data(); --word) {
             at += in.u8();
             const int n = in.s8();
             if (n >= 0) {
-                for (int i = 0; i < n * 2 && !in.short_of_data; ++i) {
+                for (int i = 0; i < n * 2 && !in.short_of_data(); ++i) {
                     const int v = in.u8();
-                    if (!in.short_of_data)
+                    if (!in.short_of_data())
                         out.put(at++, static_cast<std::uint8_t>(v));
                 }
             } else {
                 const int a = in.u8(), b = in.u8();
-                if (in.short_of_data)
+                if (in.short_of_data())
                     break;
                 for (int i = 0; i < -n; ++i) {
                     out.put(at++, static_cast<std::uint8_t>(a));
@@ -166,15 +135,13 @@ void byte_packet(const frame_target& out, reader& in, std::int64_t& at, int n)
 {
     if (n >= 0) {
         // Copies as many bytes as there are, up to n.
-        const std::int64_t have = in.end - in.p < n ? in.end - in.p : n;
-        out.copy(at, in.p, have);
+        const std::int64_t have = static_cast<std::int64_t>(in.left()) < n ? static_cast<std::int64_t>(in.left()) : n;
+        out.copy(at, in.here(), have);
         at += have;
-        in.p += have;
-        if (have < n)
-            in.short_of_data = true;
+        in.skip(static_cast<std::size_t>(n)); // marks the reader short when fewer were there
     } else {
         const int v = in.u8();
-        if (in.short_of_data)
+        if (in.short_of_data())
             return;
         out.fill(at, -n, static_cast<std::uint8_t>(v));
         at += -n;
@@ -185,9 +152,9 @@ void decode_byte_delta(const frame_target& out, reader& in)
 {
     std::int64_t line = static_cast<std::int64_t>(in.s16()) * out.width;
     int lines = in.u16();
-    while (lines-- > 0 && !in.short_of_data) {
+    while (lines-- > 0 && !in.short_of_data()) {
         std::int64_t at = line;
-        for (int packets = in.u8(); packets > 0 && !in.short_of_data; --packets) {
+        for (int packets = in.u8(); packets > 0 && !in.short_of_data(); --packets) {
             at += in.u8();
             byte_packet(out, in, at, in.s8());
         }
@@ -198,8 +165,8 @@ void decode_byte_delta(const frame_target& out, reader& in)
 void decode_byte_run(const frame_target& out, reader& in, int height)
 {
     std::int64_t at = 0;
-    for (int y = 0; y < height && !in.short_of_data; ++y)
-        for (int packets = in.u8(); packets > 0 && !in.short_of_data; --packets) {
+    for (int y = 0; y < height && !in.short_of_data(); ++y)
+        for (int packets = in.u8(); packets > 0 && !in.short_of_data(); --packets) {
             const int n = in.s8();
             if (n == 0)
                 in.u8();
@@ -220,12 +187,9 @@ void decode_subchunk(kx_fli* fli, int type, reader& in)
     case KX_FLI_BLACK: std::memset(fli->frame_buffer, 0, fli->frame_size); break;
     case KX_FLI_BYTE_RUN: decode_byte_run(out, in, fli->height); break;
     case KX_FLI_LITERAL: {
-        const std::size_t have = static_cast<std::size_t>(in.end - in.p);
-        const std::size_t n = have < fli->frame_size ? have : fli->frame_size;
-        std::memcpy(fli->frame_buffer, in.p, n);
-        in.p += n;
-        if (n < fli->frame_size)
-            in.short_of_data = true;
+        const std::size_t n = in.left() < fli->frame_size ? in.left() : fli->frame_size;
+        std::memcpy(fli->frame_buffer, in.here(), n);
+        in.skip(fli->frame_size); // marks the reader short when fewer were there
         break;
     }
     default: break;
@@ -240,22 +204,22 @@ long offset_in_file(const kx_fli* fli, const std::uint8_t* at)
 // Decodes the frame chunk's subchunks, stopping at the first that does not fit in the chunk.
 void decode_frame(kx_fli* fli, const std::uint8_t* chunk, const std::uint8_t* end)
 {
-    int count = get16(chunk + 6);
+    int count = kx_get_le16(chunk + 6);
     const std::uint8_t* sub = chunk + 16;
     for (; count > 0; --count) {
         if (end - sub < 6) {
             fail(KX_FLI_ERR_TRUNCATED, fli->file_name, offset_in_file(fli, sub));
             return;
         }
-        const std::uint32_t size = get32(sub);
+        const std::uint32_t size = kx_get_le32(sub);
         if (size < 6) {
             fail(KX_FLI_ERR_CHUNK, fli->file_name, offset_in_file(fli, sub));
             return;
         }
         const bool fits = size <= static_cast<std::uint32_t>(end - sub);
-        reader in{sub + 6, fits ? sub + size : end};
-        decode_subchunk(fli, get16(sub + 4), in);
-        if (!fits || in.short_of_data) {
+        reader in(sub + 6, static_cast<std::size_t>((fits ? sub + size : end) - (sub + 6)));
+        decode_subchunk(fli, kx_get_le16(sub + 4), in);
+        if (!fits || in.short_of_data()) {
             fail(KX_FLI_ERR_TRUNCATED, fli->file_name, offset_in_file(fli, sub));
             return;
         }
@@ -267,12 +231,12 @@ void decode_frame(kx_fli* fli, const std::uint8_t* chunk, const std::uint8_t* en
 int open_from_header(kx_fli* fli, const std::uint8_t* header, std::size_t data_size, const char* name)
 {
     *fli = kx_fli{};
-    const std::uint16_t magic = get16(header + 4);
+    const std::uint16_t magic = kx_get_le16(header + 4);
     if (magic != KX_FLI_MAGIC_FLI && magic != KX_FLI_MAGIC_FLC) {
         fail(KX_FLI_ERR_MAGIC, name);
         return 0;
     }
-    const int width = get16(header + 8), height = get16(header + 10);
+    const int width = kx_get_le16(header + 8), height = kx_get_le16(header + 10);
     if (width == 0 || height == 0 || width > KX_FLI_MAX_SIDE || height > KX_FLI_MAX_SIDE) {
         fail(KX_FLI_ERR_SIZE, name);
         return 0;
@@ -284,9 +248,9 @@ int open_from_header(kx_fli* fli, const std::uint8_t* header, std::size_t data_s
     fli->width = static_cast<std::uint16_t>(width);
     fli->height = static_cast<std::uint16_t>(height);
     fli->frame_size = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height);
-    fli->frame_count = get16(header + 6);
+    fli->frame_count = kx_get_le16(header + 6);
     fli->type = magic == KX_FLI_MAGIC_FLI ? KX_FLI_TYPE_FLI : KX_FLI_TYPE_FLC;
-    std::uint32_t speed = get16(header + 16);
+    std::uint32_t speed = kx_get_le16(header + 16);
     if (speed == 0)
         speed = 1;
     fli->delay = fli->type == KX_FLI_TYPE_FLI ? speed * 1000 / 70 : speed;
@@ -334,39 +298,15 @@ int kx_fli_open(kx_fli* fli, const char* file_name, int mode)
         return 0;
     }
     *fli = kx_fli{};
-    kx_file* file = file_name ? kx_io_fopen(file_name, "rb") : nullptr;
-    if (!file) {
+    std::size_t size = 0;
+    std::uint8_t* data = file_name ? kx_io_load_file(file_name, &size) : nullptr;
+    if (!data) {
         fail(KX_FLI_ERR_OPEN, file_name);
         return 0;
     }
-    long size = -1;
-    if (kx_io_fseek(file, 0, SEEK_END) == 0)
-        size = kx_io_ftell(file);
-    std::uint8_t header[KX_FLI_HEADER];
-    if (size < 0 || kx_io_fseek(file, 0, SEEK_SET) != 0) {
-        kx_io_fclose(file);
-        fail(KX_FLI_ERR_READ, file_name);
-        return 0;
-    }
-    if (size < KX_FLI_HEADER || kx_io_fread(header, 1, KX_FLI_HEADER, file) != KX_FLI_HEADER) {
-        kx_io_fclose(file);
-        fail(KX_FLI_ERR_SHORT, file_name);
-        return 0;
-    }
-    const std::size_t data_size = static_cast<std::size_t>(size) - KX_FLI_HEADER;
-    if (!open_from_header(fli, header, data_size, file_name)) {
-        kx_io_fclose(file);
-        return 0;
-    }
-    const std::size_t got = data_size ? kx_io_fread(fli->file_data, 1, data_size, file) : 0;
-    kx_io_fclose(file);
-    if (got != data_size) {
-        kx_fli_free(fli);
-        *fli = kx_fli{};
-        fail(KX_FLI_ERR_READ, file_name);
-        return 0;
-    }
-    return 1;
+    const int result = kx_fli_open_memory(fli, data, size, file_name);
+    kx_mem_free(data);
+    return result;
 }
 
 int kx_fli_open_memory(kx_fli* fli, const std::uint8_t* data, std::size_t size, const char* name)
@@ -409,8 +349,8 @@ int kx_fli_next_frame(kx_fli* fli, int force)
             chunk = end;
             break;
         }
-        const std::uint32_t size = get32(chunk);
-        const int type = get16(chunk + 4);
+        const std::uint32_t size = kx_get_le32(chunk);
+        const int type = kx_get_le16(chunk + 4);
         if (size < 6 || (type == KX_FLI_CHUNK_FRAME && size < 16)) {
             // A size that cannot be walked past ends the data here, until the animation starts again.
             fail(KX_FLI_ERR_CHUNK, fli->file_name, offset_in_file(fli, chunk));

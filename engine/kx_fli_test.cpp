@@ -291,17 +291,15 @@ TEST_F(FliTest, CorruptAndTruncatedFramesStopCleanly)
     auto sub = [](std::uint16_t type, bytes data) { return w::subchunk{type, std::move(data)}; };
     auto raw_subchunk = [](std::uint32_t size, std::uint16_t type, const bytes& data) {
         bytes b;
-        w::put32(b, size);
-        w::put16(b, type);
+        kx_byte_writer(b).u32(size).u16(type);
         b.insert(b.end(), data.begin(), data.end());
         return b;
     };
     // A frame chunk around hand-made subchunk bytes (sizes as they are given).
     auto raw_frame = [](int count, const bytes& subchunks) {
         bytes b;
-        w::put32(b, static_cast<std::uint32_t>(16 + subchunks.size()));
-        w::put16(b, w::frame_type);
-        w::put16(b, static_cast<unsigned>(count));
+        kx_byte_writer(b).u32(static_cast<std::uint32_t>(16 + subchunks.size())).u16(w::frame_type).u16(
+            static_cast<unsigned>(count));
         b.resize(16, 0);
         b.insert(b.end(), subchunks.begin(), subchunks.end());
         return b;

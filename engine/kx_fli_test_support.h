@@ -1,6 +1,8 @@
 // FLI/FLC writer: encodes frames into the chunks the player reads, for tests and the data generator.
 #pragma once
 
+#include "kx_bytes.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,22 +25,6 @@ enum : std::uint16_t {
     frame_type = 0xF1FA,
 };
 
-inline void put16(bytes& out, unsigned v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void put32(bytes& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-inline void set32(bytes& out, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // A subchunk: its type and its data (the 6-byte head is added when the frame is put together).
 struct subchunk {
     std::uint16_t type;
@@ -54,7 +40,7 @@ struct colour_packet {
 inline subchunk colours(std::uint16_t type, const std::vector<colour_packet>& packets)
 {
     subchunk c{type, {}};
-    put16(c.data, static_cast<unsigned>(packets.size()));
+    kx_byte_writer(c.data).u16(static_cast<unsigned>(packets.size()));
     for (const colour_packet& p : packets) {
         c.data.push_back(p.skip);
         c.data.push_back(static_cast<std::uint8_t>(p.rgb.size() / 3)); // 256 wraps to 0
@@ -198,12 +184,12 @@ inline subchunk byte_delta_frame(const std::uint8_t* before, const std::uint8_t*
     while (last > first && std::memcmp(line_of(before, last), line_of(after, last), static_cast<std::size_t>(width)) == 0)
         --last;
     if (first == height) { // nothing changed
-        put16(c.data, 0);
-        put16(c.data, 0);
+        kx_byte_writer(c.data).u16(0);
+        kx_byte_writer(c.data).u16(0);
         return c;
     }
-    put16(c.data, static_cast<unsigned>(first));
-    put16(c.data, static_cast<unsigned>(last - first + 1));
+    kx_byte_writer(c.data).u16(static_cast<unsigned>(first));
+    kx_byte_writer(c.data).u16(static_cast<unsigned>(last - first + 1));
     for (int y = first; y <= last; ++y) {
         bytes packed;
         int packets = encode_delta_line(packed, line_of(before, y), line_of(after, y), width, 1);
@@ -227,7 +213,7 @@ inline subchunk byte_delta_frame(const std::uint8_t* before, const std::uint8_t*
 inline subchunk word_delta_frame(const std::uint8_t* before, const std::uint8_t* after, int width, int height)
 {
     subchunk c{word_delta, {}};
-    put16(c.data, 0); // the line count, filled in below
+    kx_byte_writer(c.data).u16(0); // the line count, filled in below
     int lines = 0, skipped = 0;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* b = before + static_cast<std::ptrdiff_t>(y) * width;
@@ -239,13 +225,12 @@ inline subchunk word_delta_frame(const std::uint8_t* before, const std::uint8_t*
             continue;
         }
         for (; skipped > 0; skipped -= std::min(skipped, 32767))
-            put16(c.data, static_cast<unsigned>(-std::min(skipped, 32767)) & 0xFFFF);
-        put16(c.data, static_cast<unsigned>(packets));
+            kx_byte_writer(c.data).u16(static_cast<unsigned>(-std::min(skipped, 32767)) & 0xFFFF);
+        kx_byte_writer(c.data).u16(static_cast<unsigned>(packets));
         c.data.insert(c.data.end(), packed.begin(), packed.end());
         ++lines;
     }
-    c.data[0] = static_cast<std::uint8_t>(lines);
-    c.data[1] = static_cast<std::uint8_t>(lines >> 8);
+    kx_put_le16(c.data.data(), static_cast<std::uint32_t>(lines));
     return c;
 }
 
@@ -253,16 +238,16 @@ inline subchunk word_delta_frame(const std::uint8_t* before, const std::uint8_t*
 inline bytes frame(const std::vector<subchunk>& parts)
 {
     bytes out;
-    put32(out, 0);
-    put16(out, frame_type);
-    put16(out, static_cast<unsigned>(parts.size()));
+    kx_byte_writer(out).u32(0);
+    kx_byte_writer(out).u16(frame_type);
+    kx_byte_writer(out).u16(static_cast<unsigned>(parts.size()));
     out.resize(16, 0);
     for (const subchunk& s : parts) {
-        put32(out, static_cast<std::uint32_t>(s.data.size() + 6));
-        put16(out, s.type);
+        kx_byte_writer(out).u32(static_cast<std::uint32_t>(s.data.size() + 6));
+        kx_byte_writer(out).u16(s.type);
         out.insert(out.end(), s.data.begin(), s.data.end());
     }
-    set32(out, 0, static_cast<std::uint32_t>(out.size()));
+    kx_put_le32(out.data(), static_cast<std::uint32_t>(out.size()));
     return out;
 }
 
@@ -270,8 +255,8 @@ inline bytes frame(const std::vector<subchunk>& parts)
 inline bytes chunk(std::uint16_t type, const bytes& data)
 {
     bytes out;
-    put32(out, static_cast<std::uint32_t>(data.size() + 6));
-    put16(out, type);
+    kx_byte_writer(out).u32(static_cast<std::uint32_t>(data.size() + 6));
+    kx_byte_writer(out).u16(type);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -289,25 +274,20 @@ inline bytes file(bool flc, int width, int height, int frames, std::uint32_t spe
             frame_offsets.push_back(static_cast<std::uint32_t>(128 + at));
         at += c.size();
     }
-    set32(out, 0, static_cast<std::uint32_t>(128 + at));
-    out[4] = flc ? 0x12 : 0x11;
-    out[5] = 0xAF;
-    out[6] = static_cast<std::uint8_t>(frames);
-    out[7] = static_cast<std::uint8_t>(frames >> 8);
-    out[8] = static_cast<std::uint8_t>(width);
-    out[9] = static_cast<std::uint8_t>(width >> 8);
-    out[10] = static_cast<std::uint8_t>(height);
-    out[11] = static_cast<std::uint8_t>(height >> 8);
-    out[12] = 8; // bits per pixel
+    std::uint8_t* h = out.data();
+    kx_put_le32(h, static_cast<std::uint32_t>(128 + at));
+    kx_put_le16(h + 4, flc ? 0xAF12 : 0xAF11);
+    kx_put_le16(h + 6, static_cast<std::uint32_t>(frames));
+    kx_put_le16(h + 8, static_cast<std::uint32_t>(width));
+    kx_put_le16(h + 10, static_cast<std::uint32_t>(height));
+    h[12] = 8; // bits per pixel
     if (flc)
-        set32(out, 16, speed);
-    else {
-        out[16] = static_cast<std::uint8_t>(speed);
-        out[17] = static_cast<std::uint8_t>(speed >> 8);
-    }
+        kx_put_le32(h + 16, speed);
+    else
+        kx_put_le16(h + 16, speed);
     if (flc && frame_offsets.size() >= 2) {
-        set32(out, 80, frame_offsets[0]);
-        set32(out, 84, frame_offsets[1]);
+        kx_put_le32(h + 80, frame_offsets[0]);
+        kx_put_le32(h + 84, frame_offsets[1]);
     }
     for (const bytes& c : chunks)
         out.insert(out.end(), c.begin(), c.end());

@@ -1,6 +1,7 @@
 // File layer: the resource file's table of content, member streams clamped to their members, plain files.
 #include "kx_io.h"
 
+#include "kx_bytes.h"
 #include "kx_list.h"
 #include "kx_mem.h"
 #include "kx_msgbox.h"
@@ -34,12 +35,6 @@ void fail(int code)
 }
 
 bool reporting() { return (g_config && g_config->report) || kx_error_global_report(); }
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::string root()
 {
@@ -81,9 +76,9 @@ bool load_table(const char* path)
         size = kx_io_ftell(file);
     // The whole trailer must be there.
     if (size >= KX_RESOURCE_TRAILER && kx_io_fseek(file, size - KX_RESOURCE_TRAILER, SEEK_SET) == 0 &&
-        kx_io_fread(trailer, 1, sizeof trailer, file) == sizeof trailer && le32(trailer) == KX_RESOURCE_MAGIC) {
-        const std::uint32_t table_offset = le32(trailer + 4);
-        const std::uint32_t count = le32(trailer + 8);
+        kx_io_fread(trailer, 1, sizeof trailer, file) == sizeof trailer && kx_get_le32(trailer) == KX_RESOURCE_MAGIC) {
+        const std::uint32_t table_offset = kx_get_le32(trailer + 4);
+        const std::uint32_t count = kx_get_le32(trailer + 8);
         const std::uint8_t table_key = trailer[12];
         const unsigned long table_end = static_cast<unsigned long>(size) - KX_RESOURCE_TRAILER;
         const unsigned long table_size = table_end - table_offset;
@@ -121,7 +116,7 @@ bool load_table(const char* path)
                     }
                     const std::uint8_t* info = g_table + at;
                     at += KX_RESOURCE_INFO;
-                    const unsigned long long end = static_cast<unsigned long long>(le32(info)) + le32(info + 4);
+                    const unsigned long long end = static_cast<unsigned long long>(kx_get_le32(info)) + kx_get_le32(info + 4);
                     if (end > table_offset) {
                         ok = false;
                         break;
@@ -298,8 +293,8 @@ kx_file* kx_io_fopen(const char* name, const char* mode)
                 }
                 continue;
             }
-            file->member_offset = le32(entry.info);
-            file->member_size = le32(entry.info + 4);
+            file->member_offset = kx_get_le32(entry.info);
+            file->member_size = kx_get_le32(entry.info + 4);
             file->key = entry.info[12];
             file->entry = i + 1;
             std::fseek(file->stream, static_cast<long>(file->member_offset), SEEK_SET);

@@ -1,6 +1,7 @@
 // WAV samples: reading RIFF WAVE files through the file layer, their static buffers, playing and freeing.
 #include "kx_sample.h"
 
+#include "kx_bytes.h"
 #include "kx_error.h"
 #include "kx_io.h"
 #include "kx_mem.h"
@@ -43,9 +44,6 @@ void fail_named(int code, const char* name)
     fail(code);
 }
 
-std::uint32_t u32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-
 std::mutex g_once_lock;
 kx_sample* g_once[KX_SAMPLE_PLAY_ONCE_SLOTS];
 
@@ -59,61 +57,52 @@ void finish_play_once(kx_sample* sample)
     kx_snd_free_sample(sample);
 }
 
-// The body of kx_wav_read once the file is open; the caller closes it.
-int read_wave(kx_sample* sample, kx_file* file)
+// The RIFF header, the 16 bytes of "fmt " and the "data" chunk that follows it directly.
+int parse_wave(kx_sample* sample, kx_byte_reader in)
 {
     const char* name = sample->file_name;
-    std::uint8_t head[20];
-    const std::size_t got = kx_io_fread(head, 1, sizeof head, file);
-    if (got < 4 || std::memcmp(head, "RIFF", 4) != 0) {
+    if (!in.tag("RIFF")) {
         fail_named(ERR_NOT_RIFF, name);
         return 0;
     }
-    if (got < sizeof head || std::memcmp(head + 8, "WAVE", 4) != 0 || std::memcmp(head + 12, "fmt ", 4) != 0) {
+    in.skip(4);
+    if (!in.tag("WAVE") || !in.tag("fmt ")) {
         fail_named(ERR_NOT_WAVE, name);
         return 0;
     }
-    const std::uint32_t fmt_size = u32(head + 16);
-    std::uint8_t fmt[16];
+    const std::uint32_t fmt_size = in.u32();
+    if (in.short_of_data()) {
+        fail_named(ERR_NOT_WAVE, name);
+        return 0;
+    }
     // A format chunk shorter than its 16 bytes would be read across the next chunk's header.
-    if (fmt_size < sizeof fmt || kx_io_fread(fmt, 1, sizeof fmt, file) != sizeof fmt || u16(fmt) != DSND_FORMAT_PCM) {
+    kx_byte_reader fmt = in.sub(16);
+    if (fmt_size < 16 || fmt.short_of_data() || fmt.u16() != DSND_FORMAT_PCM) {
         fail(ERR_NOT_PCM);
         return 0;
     }
-    if (kx_io_fseek(file, 0, SEEK_END) != 0) {
-        fail(ERR_DATA);
-        return 0;
-    }
-    const long file_size = kx_io_ftell(file);
-    const std::uint64_t data_at = 20ull + fmt_size + 8;
-    std::uint8_t data_head[8];
-    if (file_size < 0 || data_at > std::uint64_t(file_size) || kx_io_fseek(file, long(20 + fmt_size), SEEK_SET) != 0 ||
-        kx_io_fread(data_head, 1, sizeof data_head, file) != sizeof data_head || std::memcmp(data_head, "data", 4) != 0) {
-        fail(ERR_DATA);
-        return 0;
-    }
-    const std::uint32_t size = u32(data_head + 4);
     // No sound at all, or more than the file holds, is no sample.
-    if (size == 0 || size > std::uint64_t(file_size) - data_at) {
+    const std::uint64_t data_at = 20ull + fmt_size + 8;
+    in.seek(20 + static_cast<std::size_t>(fmt_size)); // fmt_size < 2^32, so this never wraps
+    const bool has_data = in.tag("data");
+    const std::uint32_t size = in.u32();
+    if (!has_data || in.short_of_data() || size == 0 || size > in.size() - data_at) {
         fail(ERR_DATA);
         return 0;
     }
-    sample->wave.format_tag = u16(fmt);
-    sample->wave.channels = u16(fmt + 2);
-    sample->wave.samples_per_sec = u32(fmt + 4);
-    sample->wave.avg_bytes_per_sec = u32(fmt + 8);
-    sample->wave.block_align = u16(fmt + 12);
-    sample->wave.bits_per_sample = u16(fmt + 14);
+    fmt.seek(0);
+    sample->wave.format_tag = fmt.u16();
+    sample->wave.channels = fmt.u16();
+    sample->wave.samples_per_sec = fmt.u32();
+    sample->wave.avg_bytes_per_sec = fmt.u32();
+    sample->wave.block_align = fmt.u16();
+    sample->wave.bits_per_sample = fmt.u16();
     sample->wave.extra_size = 0;
     sample->format = &sample->wave;
     auto* data = static_cast<std::uint8_t*>(kx_mem_malloc(size));
     if (!data)
         return 0;
-    if (kx_io_fread(data, 1, size, file) != size) {
-        kx_mem_free(data);
-        fail(ERR_DATA);
-        return 0;
-    }
+    in.bytes(data, size);
     sample->data = data;
     sample->data_size = size;
     return 1;
@@ -123,14 +112,20 @@ int read_wave(kx_sample* sample, kx_file* file)
 
 int kx_wav_read(kx_sample* sample)
 {
-    kx_file* file = kx_io_fopen(sample->file_name, "rb");
-    if (!file) {
+    std::size_t size = 0;
+    std::uint8_t* data = kx_io_load_file(sample->file_name, &size);
+    if (!data) {
         fail_named(ERR_OPEN, sample->file_name);
         return 0;
     }
-    const int result = read_wave(sample, file);
-    kx_io_fclose(file);
+    const int result = parse_wave(sample, kx_byte_reader(data, size));
+    kx_mem_free(data);
     return result;
+}
+
+int kx_wav_parse(kx_sample* sample, const std::uint8_t* data, std::size_t size)
+{
+    return parse_wave(sample, kx_byte_reader(data, size));
 }
 
 kx_sample* kx_snd_load_sample(const char* file_name)

@@ -3,6 +3,7 @@
 
 #include "dx_sound.h"
 
+#include <cstddef>
 #include <cstdint>
 
 enum : int { KX_SAMPLE_NAME = 128, KX_SAMPLE_PLAY_ONCE_SLOTS = 32 };
@@ -22,6 +23,8 @@ kx_sample* kx_snd_load_sample(const char* file_name);
 int kx_snd_create_sample_buffer(kx_sample* sample);
 // Reads the sample's file (its file_name) into its format and data; 1 or 0 with the error recorded.
 int kx_wav_read(kx_sample* sample);
+// The same from a whole WAV file held in memory (the data is copied into a tracked block).
+int kx_wav_parse(kx_sample* sample, const std::uint8_t* data, std::size_t size);
 int kx_snd_play_sample(kx_sample* sample, int loop);
 int kx_snd_stop_sample(kx_sample* sample);
 int kx_snd_free_sample(kx_sample* sample);

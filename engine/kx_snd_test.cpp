@@ -2,6 +2,8 @@
 #include "kx_dsp_internal.h"
 #include "kx_sample.h"
 #include "kx_snd.h"
+
+#include "kx_bytes.h"
 #include "kx_test_support.h"
 #include "kx_wavstream.h"
 
@@ -29,16 +31,7 @@ plat_window* make_window(plat_menu* menu)
     return plat_create_window(name.c_str(), "sound", PLAT_WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, menu);
 }
 
-void put16(std::string& s, unsigned v)
-{
-    s += char(v & 0xFF);
-    s += char(v >> 8 & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
+std::string as_string(const kx_byte_writer& w) { return std::string(w.view()); }
 
 // A WAV file as the sample reader takes it; the options break it the ways the tests need.
 struct wav_shape {
@@ -53,37 +46,27 @@ struct wav_shape {
 };
 std::string make_wav(const wav_shape& w)
 {
-    std::string fmt;
-    put16(fmt, w.tag);
-    put16(fmt, unsigned(w.channels));
-    put32(fmt, w.rate);
-    put32(fmt, w.rate * std::uint32_t(w.channels * w.bits / 8));
-    put16(fmt, unsigned(w.channels * w.bits / 8));
-    put16(fmt, unsigned(w.bits));
-    fmt.resize(std::max<std::size_t>(w.fmt_size, 16), '\0');
-    fmt.resize(w.fmt_size);
-    std::string body = "WAVEfmt ";
-    put32(body, w.fmt_size);
-    body += fmt;
-    body += w.before_data;
-    if (!w.no_data) {
-        body += "data";
-        put32(body, w.data_size < 0 ? std::uint32_t(w.data.size()) : std::uint32_t(w.data_size));
-        body += w.data;
-    }
-    std::string file = "RIFF";
-    put32(file, std::uint32_t(body.size()));
-    return file + body;
+    kx_byte_writer fmt;
+    const auto block = std::uint32_t(w.channels * w.bits / 8);
+    fmt.u16(w.tag).u16(unsigned(w.channels)).u32(w.rate).u32(w.rate * block).u16(block).u16(unsigned(w.bits));
+    fmt.bytes().resize(w.fmt_size, 0);
+    kx_byte_writer body;
+    body.raw("WAVEfmt ").u32(w.fmt_size).raw(fmt.data(), fmt.size()).raw(w.before_data);
+    if (!w.no_data)
+        body.raw("data").u32(w.data_size < 0 ? std::uint32_t(w.data.size()) : std::uint32_t(w.data_size)).raw(w.data);
+    kx_byte_writer file;
+    file.raw("RIFF").u32(std::uint32_t(body.size())).raw(body.data(), body.size());
+    return as_string(file);
 }
 
 // Signed 16-bit frames with a left and right value each.
 std::string ramp16(int frames, int channels, int start = 1)
 {
-    std::string s;
+    kx_byte_writer s;
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            put16(s, unsigned(std::int16_t((start + i) % 30000 * (c ? -1 : 1))));
-    return s;
+            s.s16(std::int16_t((start + i) % 30000 * (c ? -1 : 1)));
+    return as_string(s);
 }
 
 std::vector<std::int16_t> mix(int frames)
@@ -617,10 +600,9 @@ TEST_F(Sound, BadWavFilesAreRefusedWithTheirError)
     not_wave[8] = 'X';
     std::string huge_format = good;
     huge_format.replace(16, 4, std::string("\xF0\xFF\xFF\x7F", 4));
-    std::string fact;
-    fact += "fact";
-    put32(fact, 4);
-    fact += "abcd";
+    kx_byte_writer fact_chunk;
+    fact_chunk.raw("fact").u32(4).raw("abcd");
+    const std::string fact = as_string(fact_chunk);
     struct row {
         const char* what;
         std::string bytes;

@@ -1,6 +1,7 @@
 // WAV streaming: a file read chunk by chunk into a buffer of a little over a second, ahead of its play cursor.
 #include "kx_wavstream.h"
 
+#include "kx_bytes.h"
 #include "kx_io.h"
 #include "kx_mem.h"
 #include "kx_snd.h"
@@ -36,9 +37,6 @@ struct stream_state {
 stream_state g_stream{};
 // Held by a tick while it runs; a tick that finds it taken returns at once.
 std::mutex g_busy;
-
-std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 
 void fill_silence(void* part, std::uint32_t bytes)
 {
@@ -128,11 +126,11 @@ int kx_wav_open(const char* file_name, plat_riff** handle, dsnd_wave_format** fo
     if (fmt.size < sizeof head || plat_riff_read(file, head, sizeof head) != std::int64_t(sizeof head))
         return give_up(KX_WAV_ERR_FORMAT);
     std::uint16_t extra = 0;
-    if (u16(head) != DSND_FORMAT_PCM) {
+    if (kx_get_le16(head) != DSND_FORMAT_PCM) {
         std::uint8_t word[2];
         if (fmt.size < 18 || plat_riff_read(file, word, 2) != 2)
             return give_up(KX_WAV_ERR_FORMAT);
-        extra = u16(word);
+        extra = kx_get_le16(word);
         if (extra > fmt.size - 18)
             return give_up(KX_WAV_ERR_FORMAT);
     }
@@ -140,12 +138,12 @@ int kx_wav_open(const char* file_name, plat_riff** handle, dsnd_wave_format** fo
     if (!*format)
         return give_up(KX_WAV_ERR_MEMORY);
     dsnd_wave_format* f = *format;
-    f->format_tag = u16(head);
-    f->channels = u16(head + 2);
-    f->samples_per_sec = u32(head + 4);
-    f->avg_bytes_per_sec = u32(head + 8);
-    f->block_align = u16(head + 12);
-    f->bits_per_sample = u16(head + 14);
+    f->format_tag = kx_get_le16(head);
+    f->channels = kx_get_le16(head + 2);
+    f->samples_per_sec = kx_get_le32(head + 4);
+    f->avg_bytes_per_sec = kx_get_le32(head + 8);
+    f->block_align = kx_get_le16(head + 12);
+    f->bits_per_sample = kx_get_le16(head + 14);
     f->extra_size = extra;
     if (extra && plat_riff_read(file, f + 1, extra) != extra)
         return give_up(KX_WAV_ERR_FORMAT);

@@ -1,5 +1,6 @@
 // Fuzz target of the FLI/FLC player: any bytes are refused or play every frame inside the data, leaving nothing.
 #include "engine_fuzz_support.h"
+#include "kx_bytes.h"
 #include "kx_fli.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ void play(kx_fli& fli)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // Huge frames only make the run slow: their sizes are checked before anything is allocated.
-    if (size >= 12 && static_cast<std::uint32_t>(data[8] | data[9] << 8) * (data[10] | data[11] << 8) > (1u << 20))
+    if (size >= 12 && std::uint32_t(kx_get_le16(data + 8)) * kx_get_le16(data + 10) > (1u << 20))
         return -1;
     engine_fuzz::engine_session session(nullptr);
     kx_fli fli;

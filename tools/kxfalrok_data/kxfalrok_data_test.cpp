@@ -7,10 +7,11 @@
 #include "pcx_writer.h"
 #include "sfx.h"
 
-#include "kx_test_support.h"
+#include "kx_bytes.h"
+#include "kx_mem.h"
 #include "kx_sample.h"
 #include "kx_strfile.h"
-#include "kx_mem.h"
+#include "kx_test_support.h"
 
 #include <QGuiApplication>
 
@@ -185,7 +186,7 @@ TEST_F(KxfalrokData, EveryLanguageHasItsSplashAndAboutTexts)
         EXPECT_FALSE(text(section, "Text").empty());
         const Bytes pcx = read_through_layer(bitmap);
         ASSERT_GT(pcx.size(), 128u + 769u);
-        const int width = (pcx[8] | pcx[9] << 8) + 1, height = (pcx[10] | pcx[11] << 8) + 1;
+        const int width = kx_get_le16(pcx.data() + 8) + 1, height = kx_get_le16(pcx.data() + 10) + 1;
         const std::int32_t x = number(section, "PosX"), y = number(section, "PosY");
         EXPECT_TRUE(x >= 0 && x < width - 100 && y >= 0 && y < height - 12) << x << "," << y;
         for (const char* colour : {"ColorR", "ColorG", "ColorB"}) {
@@ -226,7 +227,7 @@ DecodedPcx decode_pcx(const Bytes& file)
         out.fault = "too short";
         return out;
     }
-    auto word = [&](std::size_t at) { return file[at] | file[at + 1] << 8; };
+    auto word = [&](std::size_t at) { return int(kx_get_le16(file.data() + at)); };
     out.width = word(8) + 1;
     out.height = word(10) + 1;
     if (file[0] != 0x0A || file[1] != 5 || file[2] != 1 || file[3] != 8 || word(4) != 0 || word(6) != 0 ||
@@ -300,10 +301,7 @@ TEST_F(KxfalrokData, SoundEffectsReadBackAsPlainPcmWav)
         const Bytes bytes = read_through_layer(name, &member);
         EXPECT_TRUE(member);
         ASSERT_GE(bytes.size(), 44u);
-        const auto u32 = [&](std::size_t at) {
-            return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-                   std::uint32_t(bytes[at + 3]) << 24;
-        };
+        const auto u32 = [&](std::size_t at) { return kx_get_le32(bytes.data() + at); };
         EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
         EXPECT_EQ(u32(4), bytes.size() - 8);
         EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
@@ -324,7 +322,7 @@ TEST_F(KxfalrokData, SoundEffectsReadBackAsPlainPcmWav)
         EXPECT_GT(seconds, 0.03);
         EXPECT_LT(seconds, 2.0);
         const auto at = [&](std::size_t i) {
-            return static_cast<std::int16_t>(sample.data[2 * i] | sample.data[2 * i + 1] << 8);
+            return static_cast<std::int16_t>(kx_get_le16(sample.data + 2 * i));
         };
         const std::size_t frames = sample.data_size / 2;
         EXPECT_LT(std::abs(at(0)), 1000) << "starts with a click";

@@ -1,6 +1,8 @@
 // Synthesis of the sound effects: tone sweeps and filtered noise in short notes, faded in and out.
 #include "sfx.h"
 
+#include "kx_bytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -64,18 +66,6 @@ const std::array<Effect, 21>& effects()
     return table;
 }
 
-void put16(std::vector<std::uint8_t>& out, unsigned v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-void put_tag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
 // A fixed-seed generator, so the files come out the same on every build.
 struct Noise {
     std::uint32_t state = 0x2545F491u;
@@ -126,22 +116,11 @@ std::vector<std::uint8_t> sfx_file(int index)
                                            0x9E3779B9u * static_cast<std::uint32_t>(index + 1));
     const auto data_size = static_cast<std::uint32_t>(mix.size() * 2);
     std::vector<std::uint8_t> out;
-    put_tag(out, "RIFF");
-    put32(out, 36 + data_size);
-    put_tag(out, "WAVE");
-    put_tag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, 1); // mono
-    put32(out, kSfxRate);
-    put32(out, kSfxRate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    put_tag(out, "data");
-    put32(out, data_size);
+    kx_byte_writer file(out);
+    kx_put_wav_header(file, 1, kSfxRate, 16, data_size); // mono PCM
     for (double v : mix) {
         const long s = std::lround(std::clamp(v, -1.0, 1.0) * 30000.0);
-        put16(out, static_cast<unsigned>(static_cast<std::uint16_t>(static_cast<std::int16_t>(s))));
+        file.s16(static_cast<std::int16_t>(s));
     }
     return out;
 }

@@ -1,6 +1,8 @@
 // Writes resource files in the layout the engine's file layer reads.
 #include "packer.h"
 
+#include "kx_bytes.h"
+
 #include <cstdio>
 #include <set>
 
@@ -8,12 +10,6 @@ namespace kxpack {
 namespace {
 
 constexpr std::uint32_t kMagic = 0xBABEFACE;
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 std::string upper(const std::string& text)
 {
@@ -67,20 +63,22 @@ bool build(const std::vector<Member>& members, std::uint8_t table_key, std::vect
         table.push_back(0);
         table.insert(table.end(), member.alternate_name.begin(), member.alternate_name.end());
         table.push_back(0);
-        put32(table, static_cast<std::uint32_t>(offset));
-        put32(table, static_cast<std::uint32_t>(member.data.size()));
-        put32(table, 0); // a word the reader does not use
-        table.push_back(member.key);
+        kx_byte_writer(table)
+            .u32(static_cast<std::uint32_t>(offset))
+            .u32(static_cast<std::uint32_t>(member.data.size()))
+            .u32(0) // a word the reader does not use
+            .u8(member.key);
     }
     const std::uint64_t table_offset = out.size();
     if (table_offset + table.size() + 13 > 0xFFFFFFFFu)
         return refuse(error, "the resource file would pass 4 GiB");
     for (std::uint8_t byte : table)
         out.push_back(byte ^ table_key);
-    put32(out, kMagic);
-    put32(out, static_cast<std::uint32_t>(table_offset));
-    put32(out, static_cast<std::uint32_t>(members.size()));
-    out.push_back(table_key);
+    kx_byte_writer(out)
+        .u32(kMagic)
+        .u32(static_cast<std::uint32_t>(table_offset))
+        .u32(static_cast<std::uint32_t>(members.size()))
+        .u8(table_key);
     return true;
 }
 

@@ -1,23 +1,11 @@
 // Writes pictures as uncompressed 24-bit Windows BMP files (BITMAPINFOHEADER, bottom-up rows).
 #include "bmp_writer.h"
 
+#include "kx_bytes.h"
+
 #include <QFile>
 
 namespace tdata {
-
-namespace {
-
-void put16(QByteArray& out, uint32_t v) {
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-
-void put32(QByteArray& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-}  // namespace
 
 QByteArray encodeBmp24(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
@@ -27,23 +15,14 @@ QByteArray encodeBmp24(const QImage& source) {
     const uint32_t pixelBytes = rowBytes * height;
     const uint32_t headerBytes = 14 + 40;
 
+    kx_byte_writer header;
+    header.raw("BM").u32(headerBytes + pixelBytes).u32(0).u32(headerBytes);
+    header.u32(40).u32(width).u32(height);  // positive height: the last row comes first
+    header.u16(1).u16(24).u32(0).u32(pixelBytes);  // BI_RGB
+    header.u32(2835).u32(2835).u32(0).u32(0);  // 72 dpi
     QByteArray out;
     out.reserve(int(headerBytes + pixelBytes));
-    out.append("BM", 2);
-    put32(out, headerBytes + pixelBytes);
-    put32(out, 0);
-    put32(out, headerBytes);
-    put32(out, 40);
-    put32(out, width);
-    put32(out, height);  // positive: the last row comes first
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);  // BI_RGB
-    put32(out, pixelBytes);
-    put32(out, 2835);  // 72 dpi
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    out.append(reinterpret_cast<const char*>(header.data()), qsizetype(header.size()));
     for (int y = int(height) - 1; y >= 0; --y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (uint32_t x = 0; x < width; ++x) {

@@ -1,5 +1,6 @@
 // Checks what the solitaire relies on in the generated data: formats, sizes, the tileset's masks, tune lengths.
 #include "generate.h"
+#include "kx_bytes.h"
 #include "scenery.h"
 #include "tilmorra_pictures.h"
 #include "tileset.h"
@@ -29,10 +30,11 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A 2- or 4-byte field; 0 past the end.
 uint32_t le(const QByteArray& b, int at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(b[at + i]);
-    return v;
+    kx_byte_reader in(b.constData(), size_t(b.size()));
+    in.seek(size_t(at));
+    return bytes == 2 ? in.u16() : in.u32();
 }
 
 // A 24-bit BMP as the program reads it, checked field by field.
