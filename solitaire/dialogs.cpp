@@ -1,7 +1,10 @@
 // The solitaire's small forms: splash, player name, help with its three pages, and about.
 #include "dialogs.h"
 
+#include <algorithm>
+
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,14 +86,14 @@ void TConfigu::PlayerNameChange(const QString& text) {
 
 // --- help ---
 
-QImage DrawTilesetPage(const QImage& pai, const std::array<QPoint, 43>& facePos) {
-  QImage page(410, 409, QImage::Format_RGB32);
-  page.fill(QColor(0, 128, 128));
-  struct Group {
+namespace {
+
+struct TilesetGroup {
     const char* label;
-    int labelX, labelY, first, last, faceX, faceY;
-  };
-  static constexpr Group groups[] = {
+  int labelX, labelY, first, last, faceX, faceY;
+};
+
+constexpr TilesetGroup kTilesetGroups[] = {
       {"Craks (4 times each)", 0, 4, 1, 9, 0, 24},
       {"Bamboos (4 times each)", 0, 82, 10, 18, 0, 104},
       {"Dots (4 times each)", 0, 162, 19, 27, 0, 184},
@@ -98,8 +101,31 @@ QImage DrawTilesetPage(const QImage& pai, const std::array<QPoint, 43>& facePos)
       {"Seasons (once each)", 0, 322, 32, 35, 0, 344},
       {"Winds (4 times each)", 295, 242, 39, 42, 225, 264},
       {"Dragons (4 times each)", 287, 322, 36, 38, 270, 344},
-  };
-  for (const Group& g : groups)
+};
+
+constexpr int kTilesetPageWidth = 410;
+
+QFont TilesetLabelFont() { return pixelFont(QStringLiteral("Arial"), 13); }
+
+}  // namespace
+
+std::vector<TilesetPageLabel> TilesetPageLabels() {
+  const QFontMetrics metrics(TilesetLabelFont());
+  std::vector<TilesetPageLabel> labels;
+  for (const TilesetGroup& g : kTilesetGroups) {
+    const QString text = QString::fromLatin1(g.label);
+    // A label of the right-hand column moves left as far as it must to show whole.
+    const int width = metrics.horizontalAdvance(text) + 1;
+    const int x = std::max(0, std::min(g.labelX, kTilesetPageWidth - width));
+    labels.push_back({text, QRect(x, g.labelY, kTilesetPageWidth - x, 18)});
+  }
+  return labels;
+}
+
+QImage DrawTilesetPage(const QImage& pai, const std::array<QPoint, 43>& facePos) {
+  QImage page(kTilesetPageWidth, 409, QImage::Format_RGB32);
+  page.fill(QColor(0, 128, 128));
+  for (const TilesetGroup& g : kTilesetGroups)
     for (int face = g.first; face <= g.last; ++face) {
       const QPoint slot = facePos[face];
       // The face area of the composed tile: 6 pixels right of its slot's left edge.
@@ -108,10 +134,9 @@ QImage DrawTilesetPage(const QImage& pai, const std::array<QPoint, 43>& facePos)
     }
   QPainter painter(&page);
   painter.setPen(Qt::white);
-  painter.setFont(pixelFont(QStringLiteral("Arial"), 13));
-  for (const Group& g : groups)
-    painter.drawText(QRect(g.labelX, g.labelY, 410 - g.labelX, 18), Qt::AlignLeft | Qt::AlignTop,
-                     QString::fromLatin1(g.label));
+  painter.setFont(TilesetLabelFont());
+  for (const TilesetPageLabel& label : TilesetPageLabels())
+    painter.drawText(label.Rect, Qt::AlignLeft | Qt::AlignTop, label.Text);
   return page;
 }
 

@@ -4,10 +4,12 @@
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QTabWidget;
@@ -37,6 +39,13 @@ private:
   void PlayerNameChange(const QString& text);
   std::function<void(const QString&)> onChange_;
 };
+
+// A group's label on the "View Tileset" page and where it is drawn (Arial 13 pixels, white).
+struct TilesetPageLabel {
+  QString Text;
+  QRect Rect;
+};
+std::vector<TilesetPageLabel> TilesetPageLabels();
 
 // The "View Tileset" page's picture: the faces of the composed tiles (Pai, slots at facePos) in
 // seven labelled groups on teal, 410 x 409.

@@ -86,9 +86,13 @@ HallOfFameTable::HallOfFameTable() {
 
 void HallOfFameTable::Read(KeyValueStore& store) {
   for (int layout = 1; layout <= kHallLayouts; ++layout)
-    for (int rank = 1; rank <= kHallRanks; ++rank)
-      HallOfFame[rank][layout] = RestoreRowColumns(store.ReadString(
-          HofSections[layout - 1], "Rank" + std::to_string(rank), DefaultHallRow(rank)));
+    for (int rank = 1; rank <= kHallRanks; ++rank) {
+      const std::string stored =
+          store.ReadString(HofSections[layout - 1], "Rank" + std::to_string(rank), DefaultHallRow(rank));
+      // A key left without a value holds no row at all: it reads as a missing one.
+      const bool empty = stored.find_first_not_of(' ') == std::string::npos;
+      HallOfFame[rank][layout] = empty ? DefaultHallRow(rank) : RestoreRowColumns(stored);
+    }
 }
 
 void HallOfFameTable::Write(KeyValueStore& store) const {

@@ -61,6 +61,7 @@ public:
   HallOfFameTable();  // every row at its default
 
   // The 50 rows, layout 1..5, each rank 1..10: section HofSections[layout - 1], key "Rank<r>".
+  // A missing key, or one with an empty value, gives the rank's DefaultHallRow.
   void Read(KeyValueStore& store);
   void Write(KeyValueStore& store) const;
 

@@ -88,6 +88,24 @@ TEST(HallOfFame, ABlankNameSurvivesTheTrimmingOfTheSettingsFile) {
   EXPECT_EQ(hall.HallOfFame[1][1], HallRow("", 123, 7));
 }
 
+TEST(HallOfFame, AnEmptyStoredRowShowsTheDefaultRow) {
+  MapStore store;
+  store.values[{"Traditional", "Rank3"}] = "";
+  store.values[{"Traditional", "Rank4"}] = "   ";
+  HallOfFameTable hall;
+  hall.Read(store);
+  for (int rank : {3, 4}) {
+    EXPECT_EQ(hall.HallOfFame[rank][1], DefaultHallRow(rank)) << rank;
+    const HallListItem item = hall.GenerateList(1)[rank - 1];
+    EXPECT_EQ(item.Name, "---     ");
+    EXPECT_EQ(item.Time, rank == 3 ? "07:00" : "08:00");
+    const HallPanelItem panel = hall.PanelItems(1, 0)[rank - 1];
+    EXPECT_EQ(panel.Name, "---     ");
+    EXPECT_EQ(panel.Time, item.Time);
+  }
+  EXPECT_EQ(hall.AddHall(1, 410, 0, "Kim"), 3) << "the default row's time counts for an entry";
+}
+
 TEST(HallOfFame, TextsShowMinutesAndDashesForBadColumns) {
   HallOfFameTable hall;
   hall.HallOfFame[1][1] = "Ann       125   40";

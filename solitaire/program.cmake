@@ -24,7 +24,17 @@ games_add_test(tilmorra_ui_test
     ${CMAKE_SOURCE_DIR}/platform/qt/test_app.cpp
   LIBS tilmorra_ui tilmorra_pictures)
 if(TARGET tilmorra_ui_test)
+  # Keys go through the application's shortcut map as typed ones do.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  target_link_libraries(tilmorra_ui_test PRIVATE Qt6::Test)
   target_include_directories(tilmorra_ui_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/qt)
   target_compile_definitions(tilmorra_ui_test PRIVATE TILMORRA_TEST_DATA_DIR="${TILMORRA_DIR}")
   add_dependencies(tilmorra_ui_test tilmorra_data)
+endif()
+
+# The real program started headless, closed and waited for.
+games_add_test(tilmorra_program_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp)
+if(TARGET tilmorra_program_test)
+  target_compile_definitions(tilmorra_program_test PRIVATE TILMORRA_PROGRAM_DIR="${TILMORRA_DIR}")
+  add_dependencies(tilmorra_program_test tilmorra)
 endif()

@@ -101,8 +101,10 @@ TTilmorra::TTilmorra(Options options, QWidget* parent)
   const QScreen* screen = QGuiApplication::primaryScreen();
   screenWidth_ = options_.ScreenWidth > 0 ? options_.ScreenWidth : (screen ? screen->geometry().width() : 1024);
   screenHeight_ = options_.ScreenHeight > 0 ? options_.ScreenHeight : (screen ? screen->geometry().height() : 768);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  // The window has a fixed size: no maximise button. Without CustomizeWindowHint some window
+  // managers add the buttons the flags leave out.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
   drawing_.Hand1 = QImage(QString::fromLatin1(tilmorra_pictures::kHand1)).convertToFormat(QImage::Format_RGB32);
   drawing_.Hand2 = QImage(QString::fromLatin1(tilmorra_pictures::kHand2)).convertToFormat(QImage::Format_RGB32);
@@ -380,7 +382,6 @@ void TTilmorra::BuildToolbar() {
   newGame->setToolTip(QStringLiteral("New game"));
   pauseButton_ = Button(QStringLiteral("PauseButton"));
   playerPanel_ = Button(QStringLiteral("PlayerPanel"));
-  playerPanel_->setFont(pixelFont(QStringLiteral("Courier New"), 16, true));
   playerPanel_->setHoverTextColor(QColor(0, 255, 255));
   playerPanel_->setFaceColor(QColor(128, 128, 128));
   mediaButtons_ = new plat::MediaButtons(Media, tools);
@@ -511,7 +512,7 @@ void TTilmorra::Init() {
   }
 
   // 10. Player name, highlight and warning checks, the music player.
-  playerPanel_->setText(CurrentPlayerName);
+  ShowPlayerName();
   highlightNone_->setChecked(drawing_.HighlightMode == 0);
   highlightRect_->setChecked(drawing_.HighlightMode == 1);
   highlightColor_->setChecked(drawing_.HighlightMode == 2);
@@ -588,11 +589,28 @@ void TTilmorra::Init() {
 
 void TTilmorra::FitWindow() {
   if (!drawing_.BigWindow) return;
-  const bool panelShown = game_.EditorMode ? editorPanel_->isVisibleTo(this) : tools_->isVisibleTo(this);
+  // The editor panel and the toolbar take turns; the game's editor flag changes only after the
+  // panels have been swapped, so ask the panels themselves.
+  const bool panelShown = editorPanel_->isVisibleTo(this) || tools_->isVisibleTo(this);
   const int width = kBufferWidth + (showHall_->isChecked() ? kPanelWidth : 0);
   const int height = captionBar_->sizeHint().height() + (panelShown ? kToolbarHeight : 0) + kBufferHeight +
                      statusBar()->sizeHint().height();
   setFixedSize(width, height);
+}
+
+void TTilmorra::ShowPlayerName() {
+  playerPanel_->setText(CurrentPlayerName);
+  // Courier New 16 bold, smaller where a name of eight wide letters (or a longer one from a
+  // hand-edited settings file) would not fit the button.
+  const int room = playerPanel_->width() - 4;
+  QFont font = pixelFont(QStringLiteral("Courier New"), 16, true);
+  auto fits = [&] {
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")) <= room &&
+           metrics.horizontalAdvance(CurrentPlayerName) <= room;
+  };
+  while (!fits() && font.pixelSize() > 6) font.setPixelSize(font.pixelSize() - 1);
+  playerPanel_->setFont(font);
 }
 
 void TTilmorra::CentreWindow() { move((screenWidth_ - frameGeometry().width()) / 2, y()); }
@@ -603,8 +621,13 @@ void TTilmorra::showEvent(QShowEvent* event) {
 }
 
 void TTilmorra::FormShow() {
-  if (Splash) Splash->deleteLater();
-  Splash = nullptr;
+  // Freed here and now: a deferred delete posted from inside this event would wait for an event
+  // loop level that the program's one loop never leaves, and the splash would keep the program alive.
+  if (QWidget* splash = Splash.data()) {
+    Splash = nullptr;
+    splash->hide();
+    delete splash;
+  }
 }
 
 // --- close ---
@@ -663,6 +686,7 @@ void TTilmorra::FormCloseQuery() {
 void TTilmorra::closeEvent(QCloseEvent* event) {
   FormCloseQuery();
   event->accept();
+  emit Closed();
 }
 
 void TTilmorra::Exit1Click() { close(); }
@@ -977,7 +1001,11 @@ void TTilmorra::ShowHallPanel() {
   if (screenWidth_ < 800) return;
   showHall_->setChecked(!showHall_->isChecked());
   hofBox_->setVisible(showHall_->isChecked());
-  if (showHall_->isChecked()) HallPanelDirty = true;
+  if (showHall_->isChecked()) {
+    HallPanelDirty = true;
+    // Painted now: without a game running no redraw may come to do it.
+    ShowPanelHOF();
+  }
   FitWindow();
   CentreWindow();
 }
@@ -1053,7 +1081,7 @@ void TTilmorra::ConfigClick() {
   TConfigu dialog(CurrentPlayerName,
                   [this](const QString& name) {
                     CurrentPlayerName = name;
-                    playerPanel_->setText(name);
+                    ShowPlayerName();
                   },
                   this);
   dialog.exec();
@@ -1150,7 +1178,14 @@ void TTilmorra::EditorUiShown(bool shown, const std::string& name, int count) {
     tools_->hide();
     editorPanel_->show();
   } else {
+    // A hidden name field that kept the focus would take the menus' shortcuts (Ctrl+A, Ctrl+C,
+    // Ctrl+Z are its own editing keys): the window takes the focus back.
+    const bool hadFocus = editorPanel_->isAncestorOf(QApplication::focusWidget());
     editorPanel_->hide();
+    if (hadFocus || editorPanel_->isAncestorOf(QApplication::focusWidget())) {
+      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+      setFocus(Qt::OtherFocusReason);
+    }
     tools_->show();
     mediaButtons_->show();
   }

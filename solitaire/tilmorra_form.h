@@ -86,6 +86,12 @@ public:
   explicit TTilmorra(Options options, QWidget* parent = nullptr);
   ~TTilmorra() override;
 
+signals:
+  // The window has closed and written its settings: the program ends.
+  void Closed();
+
+public:
+
   // The splash form, freed when the main form is first shown.
   QPointer<QWidget> Splash;
 
@@ -220,6 +226,8 @@ private:
   void SetHighlightMode(int mode, QAction* item);
   void FitWindow();
   void CentreWindow();
+  // The player's name on its toolbar button, in a size that fits.
+  void ShowPlayerName();
   TlxSettings CollectSettings() const;
   void UpdateThemeCaption();
 

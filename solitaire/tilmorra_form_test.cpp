@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 #include <vector>
@@ -16,6 +19,7 @@
 #include <sstream>
 
 #include "dialogs.h"
+#include "flat_button.h"
 #include "file_dialog.h"
 #include "high_score_dialog.h"
 #include "message_box.h"
@@ -348,6 +352,102 @@ TEST_F(FormTest, ChoosingAPieceWithPlayMusicPlaysIt) {
   EXPECT_NE(f.Media.mode(), plat::MidiPlayer::Mode::Playing);
 }
 
+TEST_F(FormTest, TheSplashIsFreedWhenTheFormIsFirstShown) {
+  TTilmorra::Options options;
+  options.ProgramDir = dir.path();
+  options.ScreenWidth = 1024;
+  options.ScreenHeight = 768;
+  options.Audio = false;
+  auto* splash = new TSplash;
+  splash->show();
+  const QPointer<TSplash> watch(splash);
+  form = std::make_unique<TTilmorra>(options);
+  form->Splash = splash;
+  form->show();
+  // At once: a splash left mapped keeps the program running after its window has closed.
+  EXPECT_TRUE(watch.isNull());
+  bool closed = false;
+  QObject::connect(form.get(), &TTilmorra::Closed, [&] { closed = true; });
+  form->close();
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(FormTest, LeavingTheEditorGivesTheToolbarItsRoomBack) {
+  plat::setOpenDialogHook([this](plat::OpenDialog& d) {
+    d.FileName = Path("mine.lay");
+    return true;
+  });
+  TTilmorra& f = Start();
+  const int height = f.height();
+  for (const char* exit : {"Exit/Don't save", "Exit/Save", "Exit/Save as..."}) {
+    Trigger("&Layout/Edit layout");  // a complete built-in layout: every way out is open
+    ASSERT_TRUE(f.Game().EditorMode);
+    EXPECT_EQ(f.height(), height) << "the editor panel takes the toolbar's place";
+    Trigger(exit);
+    ASSERT_FALSE(f.Game().EditorMode) << exit;
+    EXPECT_TRUE(f.Tools()->isVisible());
+    EXPECT_EQ(f.height(), height) << exit;
+  }
+}
+
+TEST_F(FormTest, ShortcutsWorkAgainAfterTypingTheLayoutName) {
+  TTilmorra& f = Start();
+  f.activateWindow();
+  ASSERT_TRUE(plat_test::waitFor([&] { return f.isActiveWindow(); }, 2000));
+  Trigger("&Layout/Edit layout");
+  QLineEdit* name = f.EditorPanel()->findChild<QLineEdit*>();
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral("Mine"));
+  Trigger("Exit/Don't save");
+  EXPECT_FALSE(f.EditorPanel()->isAncestorOf(QApplication::focusWidget()));
+  // Ctrl+Z is the name field's own undo while it holds the focus; here it must reach the game.
+  const auto [a, b] = FreePair();
+  ASSERT_NE(a, 0);
+  Click(FaceCentre(a));
+  Click(FaceCentre(b));
+  ASSERT_EQ(f.Game().TilesLeft, 142);
+  QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+  QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(f.Game().TilesLeft, 144);
+}
+
+bool AllBlack(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xffffffu) != 0) return false;
+  return true;
+}
+
+TEST_F(FormTest, TheHallOfFamePanelIsPaintedAtOnceWithoutAGame) {
+  WriteIni("[Vantro]\r\nStartDirectly=0\r\n");
+  TTilmorra& f = Start();
+  ASSERT_TRUE(f.Game().Stopped);
+  Trigger("Options/Show Hall of fame");
+  EXPECT_TRUE(f.HofBox()->isVisible());
+  EXPECT_FALSE(AllBlack(f.SaveHof));
+}
+
+TEST_F(FormTest, TheWholePlayerNameFitsItsButton) {
+  for (const char* name : {"WWWWWWWW", "MMMMMMMM", "Player1"}) {
+    WriteIni(std::string("[Vantro]\r\nCurrentPlayer1=") + name + "\r\n");
+    TTilmorra& f = Start();
+    plat::FlatButton* button = f.Button(QStringLiteral("PlayerPanel"));
+    EXPECT_EQ(button->text(), QString::fromLatin1(name));
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width() - 4) << name;
+    form.reset();
+  }
+}
+
+TEST_F(FormTest, TheFixedSizeWindowOffersNoMaximiseButton) {
+  TTilmorra& f = Start();
+  // CustomizeWindowHint: only the buttons named are asked for.
+  EXPECT_TRUE(f.windowFlags() & Qt::CustomizeWindowHint);
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
 TEST(PlayerNameDialog, EveryChangeHoldsHoweverItCloses) {
   QString name = "Player1";
   TConfigu dialog(name, [&](const QString& text) { name = text; });
@@ -367,6 +467,21 @@ TEST(HelpTilesetPage, ShowsTheFacesOfTheComposedTiles) {
   EXPECT_EQ(page.pixel(0, 184), 0xff123456u);
   EXPECT_EQ(page.pixel(225 + 39, 264 + 49), 0xff654321u);
   EXPECT_EQ(page.pixel(405, 400), qRgb(0, 128, 128));
+}
+
+TEST(HelpTilesetPage, EveryLabelShowsWhole) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(13);
+  const QFontMetrics metrics(font);
+  const auto labels = TilesetPageLabels();
+  ASSERT_EQ(labels.size(), 7u);
+  for (const TilesetPageLabel& label : labels) {
+    EXPECT_LE(metrics.horizontalAdvance(label.Text), label.Rect.width()) << label.Text.toStdString();
+    EXPECT_GE(label.Rect.left(), 0);
+    EXPECT_LE(label.Rect.right(), 409) << label.Text.toStdString();
+  }
+  EXPECT_EQ(labels[5].Text, QStringLiteral("Winds (4 times each)"));
+  EXPECT_EQ(labels[6].Text, QStringLiteral("Dragons (4 times each)"));
 }
 
 }  // namespace

@@ -260,20 +260,26 @@ bool IniFile::UpdateFile() {
         data += "\r\n";
     }
 
-    const auto slash = fileName_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : fileName_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? fileName_ : fileName_.substr(slash + 1);
-    std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    // A file the player may not write stays as it is, even where the directory would let us replace it.
+    struct stat old {};
+    const bool exists = ::stat(fileName_.c_str(), &old) == 0;
+    if (exists && ::access(fileName_.c_str(), W_OK) != 0) {
+        error_ = "Cannot write \"" + fileName_ + "\": " + std::strerror(errno);
+        return false;
+    }
+    // One temporary name per file: a close interrupted before the rename leaves at most this one
+    // behind, and the next write replaces it.
+    const std::string tmp = fileName_ + ".tmp";
+    const char* name = tmp.c_str();
+    ::unlink(name);
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error_ = "Cannot write \"" + fileName_ + "\": " + std::strerror(errno);
         return false;
     }
     auto fail = [&](int err) {
         ::close(fd);
-        ::unlink(name.data());
+        ::unlink(name);
         error_ = "Cannot write \"" + fileName_ + "\": " + std::strerror(err);
         return false;
     };
@@ -287,21 +293,26 @@ bool IniFile::UpdateFile() {
         }
         done += static_cast<size_t>(n);
     }
-    // mkstemp makes the file private; a settings file is readable like any other.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // The new file keeps the old one's mode; a new file is readable like any other.
+    mode_t mode = old.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return fail(errno);
     if (::fsync(fd) != 0)
         return fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(name.data());
+        ::unlink(name);
         error_ = "Cannot write \"" + fileName_ + "\": " + std::strerror(err);
         return false;
     }
-    if (std::rename(name.data(), fileName_.c_str()) != 0) {
+    if (std::rename(name, fileName_.c_str()) != 0) {
         const int err = errno;
-        ::unlink(name.data());
+        ::unlink(name);
         error_ = "Cannot write \"" + fileName_ + "\": " + std::strerror(err);
         return false;
     }

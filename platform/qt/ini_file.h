@@ -9,10 +9,10 @@ namespace plat {
 // The whole file is held in memory. Reads look up the first section and then the first key of that
 // name, ignoring case. Writes change the first matching key in place, or add the key after the last
 // entry of its section, or add the section at the end; every other line of the file (comments, lines
-// that are not entries) is kept as it was. UpdateFile writes the whole file to a temporary file in
-// the same directory and renames it over the old one, so a failed or interrupted write leaves the
-// old file whole. The destructor writes pending changes too, ignoring errors: call UpdateFile to
-// learn of them.
+// that are not entries) is kept as it was. UpdateFile writes the whole file to "<file>.tmp" beside it
+// and renames that over the old one with the old one's mode, so a failed or interrupted write leaves
+// the old file whole; a file the user may not write is not replaced. The destructor writes pending
+// changes too, ignoring errors: call UpdateFile to learn of them.
 class IniFile {
 public:
     explicit IniFile(std::string fileName);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -158,4 +160,78 @@ TEST_F(IniFileTest, WriteReplacesTheFileWithoutATemporaryLeft) {
     IniFile again(path_);
     EXPECT_EQ(again.ReadInteger("Vantro", "Highlight", 5), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(IniFileTest, ReplacingKeepsTheOldFilesMode) {
+    write("[Vantro]\r\nHighlight=1\r\n");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    IniFile ini(path_);
+    ini.WriteInteger("Vantro", "Highlight", 2);
+    ASSERT_TRUE(ini.UpdateFile()) << ini.Error();
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(IniFile(path_).ReadInteger("Vantro", "Highlight", 0), 2);
+}
+
+// Runs check as a user who owns neither the file nor the test: as root, in a child process of user
+// nobody; otherwise as ourselves, since a file without write permission refuses its owner too.
+bool asOtherUser(const fs::path& dir, const std::function<bool()>& check) {
+    if (::geteuid() != 0)
+        return check();
+    constexpr uid_t kNobody = 65534;
+    if (::chown(dir.c_str(), kNobody, kNobody) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && check();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(IniFileTest, AReadOnlyFileIsNotReplacedEvenInAWritableDirectory) {
+    write("[Vantro]\r\nHighlight=1\r\n");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    const bool refused = asOtherUser(dir_, [&] {
+        IniFile ini(path_);
+        if (ini.ReadInteger("Vantro", "Highlight", 0) != 1)
+            return false;
+        ini.WriteInteger("Vantro", "Highlight", 2);
+        return !ini.UpdateFile() && ini.Error().find("Tlx.ini") != std::string::npos &&
+               ini.Error().find("Permission denied") != std::string::npos;
+    });
+    EXPECT_TRUE(refused) << "the write must fail and say why";
+    EXPECT_EQ(contents(), "[Vantro]\r\nHighlight=1\r\n");
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1) << "no temporary left";
+}
+
+TEST_F(IniFileTest, AStaleTemporaryOfAnInterruptedCloseIsReplacedNotAddedTo) {
+    // What a close killed between the write and the rename leaves behind, once as a file and once
+    // as a link that must not lead the write elsewhere.
+    const fs::path stale = dir_ / "Tlx.ini.tmp";
+    const fs::path elsewhere = dir_ / "elsewhere";
+    for (bool link : {false, true}) {
+        fs::remove(stale);
+        if (link) {
+            std::ofstream(elsewhere) << "untouched";
+            fs::create_symlink(elsewhere, stale);
+        } else {
+            std::ofstream(stale) << "[Vantro]\r\nHigh";
+        }
+        IniFile ini(path_);
+        ini.WriteInteger("Vantro", "Highlight", link ? 3 : 2);
+        ASSERT_TRUE(ini.UpdateFile()) << ini.Error();
+        EXPECT_EQ(IniFile(path_).ReadInteger("Vantro", "Highlight", 0), link ? 3 : 2);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(stale))) << "link " << link;
+        if (link) {
+            std::ifstream in(elsewhere);
+            std::string text;
+            in >> text;
+            EXPECT_EQ(text, "untouched");
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);  // Tlx.ini, elsewhere
 }
