@@ -2,17 +2,20 @@
 #include "kx_bitmap.h"
 
 #include "kx_bytes.h"
-#include "kx_dsp_internal.h"
 #include "kx_error.h"
 #include "kx_io.h"
 #include "kx_mem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+std::atomic<const kx_screen*> g_screen{nullptr};
+std::uint8_t g_own_palette[KX_PALETTE_SIZE]; // the current palette while no display is installed
 
 constexpr std::size_t kPaletteTail = 1 + KX_PALETTE_SIZE; // 0x0C and the palette at the end of a PCX file
 constexpr long kMaxSide = 32767;                          // the record keeps sizes in 16 bits
@@ -178,6 +181,20 @@ int fade(std::uint8_t* palette, int first, int count, const std::uint8_t* target
 
 } // namespace
 
+void kx_screen_install(const kx_screen* screen) { g_screen = screen; }
+
+std::uint8_t* kx_pal_current()
+{
+    const kx_screen* screen = g_screen.load();
+    return screen ? screen->palette : g_own_palette;
+}
+
+void kx_screen_show(kx_bitmap* bitmap, int flags)
+{
+    if (const kx_screen* screen = g_screen.load())
+        screen->show_bitmap(bitmap, flags);
+}
+
 const kx_error_table kx_messages_pcx = {pcx_messages, static_cast<int>(sizeof pcx_messages / sizeof pcx_messages[0])};
 
 int kx_pcx_module()
@@ -253,7 +270,7 @@ int kx_pcx_save(const kx_bitmap* bitmap, const char* path, const kx_rect16* clip
                    width, data);
     std::uint8_t tail[kPaletteTail];
     tail[0] = 0x0C;
-    std::memcpy(tail + 1, bitmap->palette ? bitmap->palette : kx_dsp_g.palette, KX_PALETTE_SIZE);
+    std::memcpy(tail + 1, bitmap->palette ? bitmap->palette : kx_pal_current(), KX_PALETTE_SIZE);
 
     std::FILE* file = std::fopen(path, "wb");
     if (!file)
@@ -395,20 +412,26 @@ void kx_pal_set(const std::uint8_t* palette)
 {
     if (!palette)
         return;
-    if (palette != kx_dsp_g.palette)
-        std::memcpy(kx_dsp_g.palette, palette, KX_PALETTE_SIZE);
-    kx_pix_set_palette(kx_dsp_g.palette);
-    kx_dsp_g.palette_set = 1;
+    const kx_screen* screen = g_screen.load();
+    std::uint8_t* current = kx_pal_current();
+    if (palette != current)
+        std::memcpy(current, palette, KX_PALETTE_SIZE);
+    if (screen) {
+        screen->apply_palette(current);
+        *screen->palette_set = 1;
+    }
 }
 
 void kx_pal_set_entry(int index, int red, int green, int blue)
 {
     if (index < 0 || index > 255)
         return;
-    kx_dsp_g.palette[3 * index] = static_cast<std::uint8_t>(red);
-    kx_dsp_g.palette[3 * index + 1] = static_cast<std::uint8_t>(green);
-    kx_dsp_g.palette[3 * index + 2] = static_cast<std::uint8_t>(blue);
-    kx_pix_set_entry(index, red, green, blue);
+    std::uint8_t* current = kx_pal_current();
+    current[3 * index] = static_cast<std::uint8_t>(red);
+    current[3 * index + 1] = static_cast<std::uint8_t>(green);
+    current[3 * index + 2] = static_cast<std::uint8_t>(blue);
+    if (const kx_screen* screen = g_screen.load())
+        screen->apply_entry(index, red, green, blue);
 }
 
 int kx_pal_fade_step(std::uint8_t* palette, std::uint8_t first, std::uint8_t count, const std::uint8_t* target_rgb,

@@ -59,6 +59,22 @@ void kx_bitmap_free(kx_bitmap* bitmap);
 // A zeroed picture of the source's position and size, without a palette; 1 when made.
 int kx_bitmap_create(kx_bitmap* destination, const kx_bitmap* source);
 
+// The display's side of palettes and pictures, which the display module installs when it starts. Without it
+// the current palette is kept here and applied nowhere, and pictures are shown nowhere.
+struct kx_screen {
+    std::uint8_t* palette;     // the current palette, 768 bytes
+    std::int32_t* palette_set; // set by kx_pal_set
+    void (*apply_palette)(const std::uint8_t* palette);
+    void (*apply_entry)(int index, int red, int green, int blue);
+    void (*show_bitmap)(kx_bitmap* bitmap, int flags);
+};
+// The record must live as long as it is installed; null removes it.
+void kx_screen_install(const kx_screen* screen);
+// The current palette: the display's once installed, else the one kept here.
+std::uint8_t* kx_pal_current();
+// Shows a bitmap on the screen (the display's kx_dsp_show_bitmap once installed).
+void kx_screen_show(kx_bitmap* bitmap, int flags);
+
 // The last 768 bytes of a file as a new palette (free it with kx_pal_free), or null.
 std::uint8_t* kx_pal_load(const char* file_name);
 void kx_pal_free(std::uint8_t* palette);

@@ -2,7 +2,6 @@
 #include "kx_bitmap.h"
 
 #include "kx_bytes.h"
-#include "kx_dsp_internal.h"
 #include "kx_test_support.h"
 
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include "kx_io.h"
 #include "kx_mem.h"
 #include "kx_msgbox.h"
+#include "kx_report.h"
 #include "kx_strfile.h"
 #include "win_instance.h"
 #include "win_queue.h"
@@ -17,6 +18,14 @@
 #include <cstring>
 
 kx_dsp_state kx_dsp_g{};
+
+void kx_dsp_install_hooks()
+{
+    static const kx_screen screen{kx_dsp_g.palette, &kx_dsp_g.palette_set, kx_pix_set_palette, kx_pix_set_entry,
+                                  kx_dsp_show_bitmap};
+    kx_screen_install(&screen);
+    kx_report_set_handler(kx_msgbox);
+}
 
 namespace {
 
@@ -99,6 +108,7 @@ const kx_video_mode* kx_dsp_current_mode()
 
 int kx_dsp_init(kx_dsp_config* config)
 {
+    kx_dsp_install_hooks();
     if (!config || !config->class_name)
         return 0;
     if (plat_window* other = plat_find_window(config->class_name, nullptr)) {

@@ -83,6 +83,10 @@ struct kx_dsp_state {
 
 extern kx_dsp_state kx_dsp_g;
 
+// Points the base layer's boxes at kx_msgbox and the bitmaps' palettes and pictures at the display;
+// the splash and kx_dsp_init call it, and again does no harm.
+void kx_dsp_install_hooks();
+
 // The current mode (null when none is chosen), and a table entry.
 const kx_video_mode* kx_dsp_current_mode();
 // Installs the routines and colour-table layout of a depth; 0 for a depth without routines.

@@ -1,7 +1,7 @@
 // The requirement check, asked of our platform layer: its video must start (a display or the dummy driver).
 #include "kx_dx.h"
 
-#include "kx_msgbox.h"
+#include "kx_report.h"
 #include "system.h"
 
 void kx_dx_get_version(std::int32_t* version, std::int32_t* platform)
@@ -23,9 +23,9 @@ int kx_dx_check(kx_dx_config* config)
     }
     if (version >= 0x500 && platform == 1)
         return 1;
-    kx_msgbox("Sorry, but this program requires Direct/X 5.0 or newer to be installed on a Windows 9x system. "
-              "Click Ok to exit.",
-              nullptr, PLAT_MB_OK);
+    kx_report_box("Sorry, but this program requires Direct/X 5.0 or newer to be installed on a Windows 9x system. "
+                  "Click Ok to exit.",
+                  nullptr, PLAT_MB_OK);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // Error registry: 100 module slots, the last error record and the report and alert boxes.
 #include "kx_error.h"
 
-#include "kx_msgbox.h"
+#include "kx_report.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -260,10 +260,10 @@ void kx_error_report()
         std::lock_guard lock(g_lock);
         g_extra[0] = 0;
     }
-    kx_msgbox(text, "Alert", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
+    kx_report_box(text, "Alert", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
 }
 
-void kx_error_alert(const char* text) { kx_msgbox(text, "Alert", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION); }
+void kx_error_alert(const char* text) { kx_report_box(text, "Alert", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION); }
 
 int kx_error_last_module()
 {

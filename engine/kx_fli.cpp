@@ -2,7 +2,6 @@
 #include "kx_fli.h"
 
 #include "kx_bytes.h"
-#include "kx_dsp.h"
 #include "kx_io.h"
 #include "kx_mem.h"
 #include "win_timer.h"
@@ -390,13 +389,13 @@ void kx_fli_draw(kx_fli* fli, kx_bitmap* target, int mode)
                     w, h, nullptr, fli->frame_buffer};
     if (mode == 2) {
         if (target->buffer_width == w && target->buffer_height == h) {
-            kx_dsp_show_bitmap(&frame, 1);
+            kx_screen_show(&frame, 1);
         } else {
             kx_bitmap_blit(target, &frame, nullptr, nullptr, KX_BLIT_STRETCH);
-            kx_dsp_show_bitmap(target, 0);
+            kx_screen_show(target, 0);
         }
     } else {
-        kx_dsp_show_bitmap(&frame, mode == 1 ? 1 : 0);
+        kx_screen_show(&frame, mode == 1 ? 1 : 0);
     }
 }
 

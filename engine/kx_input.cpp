@@ -2,7 +2,7 @@
 #include "kx_input.h"
 
 #include "dx_input.h"
-#include "kx_msgbox.h"
+#include "kx_report.h"
 #include "win_queue.h"
 #include "win_window.h"
 
@@ -362,7 +362,7 @@ int kx_inp_check_joystick()
     }
     if (moved <= k_check_uncalibrated)
         return 1;
-    kx_msgbox(k_uncalibrated_text, "Warning!", PLAT_MB_OK);
+    kx_report_box(k_uncalibrated_text, "Warning!", PLAT_MB_OK);
     g_joystick_present = false;
     std::memset(g_joystick_block, 0, sizeof g_joystick_block);
     return 0;

@@ -4,8 +4,8 @@
 #include "kx_bytes.h"
 #include "kx_list.h"
 #include "kx_mem.h"
-#include "kx_msgbox.h"
 #include "kx_path.h"
+#include "kx_report.h"
 
 #include <sys/stat.h>
 
@@ -209,7 +209,7 @@ int kx_io_shutdown()
             if (report) {
                 char text[300];
                 std::snprintf(text, sizeof text, "Name: '%s' File not closed.", file->name ? file->name : "");
-                kx_msgbox(text, "File I/O Info", PLAT_MB_OK);
+                kx_report_box(text, "File I/O Info", PLAT_MB_OK);
             }
             kx_io_fclose(file);
         }

@@ -2,7 +2,7 @@
 #include "kx_mem.h"
 
 #include "kx_list.h"
-#include "kx_msgbox.h"
+#include "kx_report.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -272,7 +272,7 @@ int kx_mem_shutdown()
         }
     }
     for (const std::string& text : leaks)
-        kx_msgbox(text.c_str(), "Memory Info", PLAT_MB_OK);
+        kx_report_box(text.c_str(), "Memory Info", PLAT_MB_OK);
     char text[120];
     if (balance > 0) {
         if (report) {

@@ -10,7 +10,12 @@ namespace {
 std::atomic<void*> g_owner{nullptr};
 }
 
-void kx_msgbox_set_owner(void* owner) { g_owner = owner; }
+void kx_msgbox_set_owner(void* owner)
+{
+    // The splash shows before the display starts: from its owner on, every box of the engine is this one.
+    kx_dsp_install_hooks();
+    g_owner = owner;
+}
 void* kx_msgbox_owner() { return g_owner.load(); }
 
 int kx_msgbox(const char* text, const char* title, unsigned flags)

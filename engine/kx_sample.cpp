@@ -5,9 +5,10 @@
 #include "kx_error.h"
 #include "kx_io.h"
 #include "kx_mem.h"
-#include "kx_snd.h"
 #include "win_timer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -37,7 +38,24 @@ enum : int {
 
 constexpr unsigned k_play_once_period = 200;
 
-void fail(int code) { kx_error_raise(kx_snd_module(), code, kx_snd_report_config()); }
+std::atomic<const kx_sample_device*> g_device{nullptr};
+
+int device_effects_on()
+{
+    const kx_sample_device* d = g_device.load();
+    return d ? d->effects_on() : 0;
+}
+int device_volume()
+{
+    const kx_sample_device* d = g_device.load();
+    return d ? d->volume() : 0;
+}
+
+void fail(int code)
+{
+    const kx_sample_device* d = g_device.load();
+    kx_error_raise(d ? d->module() : -1, code, d ? d->report() : nullptr);
+}
 void fail_named(int code, const char* name)
 {
     kx_error_set_extra(name);
@@ -110,6 +128,26 @@ int parse_wave(kx_sample* sample, kx_byte_reader in)
 
 } // namespace
 
+void kx_sample_install_device(const kx_sample_device* device) { g_device = device; }
+
+int kx_sample_device_ready()
+{
+    const kx_sample_device* d = g_device.load();
+    return d ? d->ready() : 0;
+}
+
+dsnd_object* kx_sample_device_object()
+{
+    const kx_sample_device* d = g_device.load();
+    return d ? d->device() : nullptr;
+}
+
+std::int32_t kx_snd_sample_db(int volume)
+{
+    volume = std::clamp(volume, 0, 100);
+    return (100 - (volume / 2 + 50)) * -10000 / 100;
+}
+
 int kx_wav_read(kx_sample* sample)
 {
     std::size_t size = 0;
@@ -130,7 +168,7 @@ int kx_wav_parse(kx_sample* sample, const std::uint8_t* data, std::size_t size)
 
 kx_sample* kx_snd_load_sample(const char* file_name)
 {
-    if (!kx_snd_ready())
+    if (!kx_sample_device_ready())
         return nullptr;
     auto* sample = static_cast<kx_sample*>(kx_mem_malloc(sizeof(kx_sample)));
     if (!sample) {
@@ -173,7 +211,7 @@ int kx_snd_create_sample_buffer(kx_sample* sample)
     sample->desc.flags = DSND_BCAPS_STATIC | DSND_BCAPS_CTRLFREQUENCY | DSND_BCAPS_CTRLPAN | DSND_BCAPS_CTRLVOLUME;
     sample->desc.bytes = sample->data_size;
     sample->desc.format = sample->format;
-    dsnd_object* device = kx_snd_device();
+    dsnd_object* device = kx_sample_device_object();
     if (!device)
         return give_up(ERR_NO_DEVICE);
     if (dsnd_failed(dsnd_create_buffer(device, &sample->desc, &sample->buffer))) {
@@ -189,13 +227,13 @@ int kx_snd_create_sample_buffer(kx_sample* sample)
         std::memcpy(part2, sample->data + bytes1, bytes2);
     if (dsnd_failed(dsnd_buffer_unlock(sample->buffer, part1, bytes1, part2, bytes2)))
         return give_up(ERR_UNLOCK);
-    dsnd_buffer_set_volume(sample->buffer, kx_snd_sample_db(kx_snd_volume()));
+    dsnd_buffer_set_volume(sample->buffer, kx_snd_sample_db(device_volume()));
     return 1;
 }
 
 int kx_snd_play_sample(kx_sample* sample, int loop)
 {
-    if (!kx_snd_ready() || !kx_snd_effects_on())
+    if (!kx_sample_device_ready() || !device_effects_on())
         return 0;
     if (!sample) {
         fail(ERR_NULL_SOUND);
@@ -209,7 +247,7 @@ int kx_snd_play_sample(kx_sample* sample, int loop)
         fail(ERR_POSITION);
         return 0;
     }
-    dsnd_buffer_set_volume(sample->buffer, kx_snd_sample_db(kx_snd_volume()));
+    dsnd_buffer_set_volume(sample->buffer, kx_snd_sample_db(device_volume()));
     if (dsnd_failed(dsnd_buffer_play(sample->buffer, loop ? unsigned(DSND_PLAY_LOOPING) : 0u))) {
         fail(ERR_PLAY);
         return 0;
@@ -252,7 +290,7 @@ int kx_snd_free_sample(kx_sample* sample)
 
 int kx_snd_set_sample_volume(kx_sample* sample, std::int32_t volume)
 {
-    if (!kx_snd_ready())
+    if (!kx_sample_device_ready())
         return 0;
     if (!sample) {
         fail(ERR_NULL_SOUND);
@@ -271,7 +309,7 @@ int kx_snd_set_sample_volume(kx_sample* sample, std::int32_t volume)
 
 int kx_snd_sample_playing(kx_sample* sample)
 {
-    if (!kx_snd_ready())
+    if (!kx_sample_device_ready())
         return 0;
     if (!sample) {
         fail(ERR_NULL_SOUND);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dx_sound.h"
+#include "kx_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,25 @@ struct kx_sample {
     std::uint32_t data_size;
     unsigned timer_id;       // the play-once timer, 0 when none
 };
+
+// What the samples and the stream need of the sound module, which installs it when it starts. Without it
+// no device is ready and failures are recorded under no module.
+struct kx_sample_device {
+    int (*ready)();
+    int (*effects_on)();
+    int (*volume)(); // the sound volume 0..100
+    int (*module)(); // "Sound" in the error registry
+    const kx_module_config* (*report)();
+    dsnd_object* (*device)();
+};
+// The record must live as long as it is installed; null removes it.
+void kx_sample_install_device(const kx_sample_device* device);
+// The installed record's answers (0 or null without one).
+int kx_sample_device_ready();
+dsnd_object* kx_sample_device_object();
+
+// The DirectSound volume of a sound volume 0..100, in hundredths of a decibel.
+std::int32_t kx_snd_sample_db(int volume);
 
 kx_sample* kx_snd_load_sample(const char* file_name);
 int kx_snd_create_sample_buffer(kx_sample* sample);

@@ -157,17 +157,14 @@ void kx_snd_output_format(int* bits, int* channels, std::uint32_t* rate)
 
 int kx_snd_mode_byte() { return 16 + 2 * (g_channels == 2) + (g_bits == 16) + g_quality; }
 
-std::int32_t kx_snd_sample_db(int volume)
-{
-    volume = std::clamp(volume, 0, 100);
-    return (100 - (volume / 2 + 50)) * -10000 / 100;
-}
-
 // --- Start-up and shutdown ---
 
 int kx_snd_init(kx_snd_config* config)
 {
     g_module = kx_error_register_module("Sound", &kx_messages_sound);
+    static const kx_sample_device samples_device{kx_snd_ready,  kx_snd_effects_on, kx_snd_volume,
+                                                 kx_snd_module, kx_snd_report_config, kx_snd_device};
+    kx_sample_install_device(&samples_device);
     g_config = config;
     if (game(&kx_snd_config::active) && *game(&kx_snd_config::active))
         *game(&kx_snd_config::active) = g_activation;

@@ -102,5 +102,3 @@ std::uint32_t kx_snd_ring_size();
 int kx_snd_write_index();
 // The mixer's mode byte: signed output, stereo, 16-bit and the interpolation grade.
 int kx_snd_mode_byte();
-// The DirectSound volume of a sound volume 0..100, in hundredths of a decibel.
-std::int32_t kx_snd_sample_db(int volume);

@@ -1,7 +1,7 @@
 // The multimedia timer: resolution asked for around a periodic event, and the fatal box when none comes.
 #include "kx_timer.h"
 
-#include "kx_msgbox.h"
+#include "kx_report.h"
 
 #include <atomic>
 
@@ -17,7 +17,7 @@ int fatal(const char* text)
 {
     if (const kx_timer_fatal_handler handler = g_fatal.load())
         return handler(text);
-    kx_msgbox(text, nullptr, PLAT_MB_OK);
+    kx_report_box(text, nullptr, PLAT_MB_OK);
     return 0;
 }
 

@@ -4,7 +4,7 @@
 #include "kx_bytes.h"
 #include "kx_io.h"
 #include "kx_mem.h"
-#include "kx_snd.h"
+#include "kx_sample.h"
 #include "win_timer.h"
 
 #include <cstring>
@@ -245,7 +245,7 @@ int kx_wav_stream_fill()
     std::uint64_t chunk = wanted / k_chunks / align * align;
     if (chunk * k_chunks > DSND_BUFFER_MAX_BYTES)
         chunk = DSND_BUFFER_MAX_BYTES / k_chunks / align * align;
-    dsnd_object* device = kx_snd_device();
+    dsnd_object* device = kx_sample_device_object();
     if (chunk == 0 || !device) {
         close_file();
         return 0;

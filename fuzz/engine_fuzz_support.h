@@ -5,7 +5,7 @@
 #include "kx_io.h"
 #include "kx_list.h"
 #include "kx_mem.h"
-#include "kx_msgbox.h"
+#include "kx_report.h"
 #include "kx_str.h"
 
 #include <cstdio>
