@@ -112,7 +112,10 @@ int kx_dsp_init(kx_dsp_config* config)
     if (!config || !config->class_name)
         return 0;
     if (plat_window* other = plat_find_window(config->class_name, nullptr)) {
-        // Another instance runs: it comes to the front instead.
+        // Another instance runs on this display: it comes to the front instead, and the player who started
+        // this one from a terminal learns why nothing new appears.
+        std::fprintf(stderr, "%s: already running on this display; that window is brought to the front.\n",
+                     config->title && *config->title ? config->title : config->class_name);
         plat_window* popup = plat_get_last_active_popup(other);
         plat_bring_window_to_top(other);
         if (popup && popup != other)

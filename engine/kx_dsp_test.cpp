@@ -465,7 +465,10 @@ TEST_F(DisplayTest, SecondInstanceIsRefused)
 {
     start();
     kx_dsp_config second = config;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(kx_dsp_init(&second), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("already running on this display"), std::string::npos) << said;
     EXPECT_EQ(kx_dsp_g.config, &config); // the running one is left alone
 }
 

@@ -93,7 +93,9 @@ int kx_splash_show(const char* file_name, const char* section, kx_dsp_config* co
     plat_adjust_window_rect(&r, style, false);
     const int width = r.right - r.left, height = r.bottom - r.top;
     g.config = config;
-    g.window = plat_create_window(kClassName, "", style, (plat_screen_width() - width) / 2,
+    // The desktop lists the window by the program's title (it has no caption of its own to show it).
+    const char* title = config && config->title ? config->title : "";
+    g.window = plat_create_window(kClassName, title, style, (plat_screen_width() - width) / 2,
                                   (plat_screen_height() - height) / 2, width, height, nullptr, nullptr);
     if (!g.window) {
         kx_bitmap_free(&g.picture);

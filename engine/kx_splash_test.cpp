@@ -3,6 +3,7 @@
 
 #include "kx_display_fixture.h"
 #include "kx_msgbox.h"
+#include "win_internal.h"
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,20 @@ TEST_F(SplashTest, PictureAloneOrWithItsText)
     kx_splash_close();
     EXPECT_EQ(kx_splash_showing(), 0);
     EXPECT_EQ(kx_dsp_g.splash_window, nullptr);
+}
+
+// The splash goes while it is the program's only window (a box at start-up answered before the main window
+// exists): the program's loop must not end with it. The window carries the program's title for the desktop.
+TEST_F(SplashTest, ClosingTheOnlyWindowLeavesTheProgramRunning)
+{
+    ASSERT_EQ(kx_splash_show("texts.txt", "Picture", &config), 1);
+    EXPECT_EQ(plat_internal::data(kx_dsp_g.splash_window)->title, "Display services test");
+    kx_splash_close();
+    plat_msg msg{};
+    bool quit = false;
+    while (plat_peek_message(&msg, nullptr, 0, 0, PLAT_PM_REMOVE))
+        quit = quit || msg.message == PLAT_WM_QUIT;
+    EXPECT_FALSE(quit);
 }
 
 TEST_F(SplashTest, WithoutAUsablePictureNothingShows)

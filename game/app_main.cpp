@@ -29,9 +29,11 @@
 #include "win_window.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 std::uint8_t* mapa_teclado = nullptr;
 
@@ -100,6 +102,7 @@ kx_dsp_start_config g_start{};
 
 void (*g_pass_hook)(int) = nullptr;
 App_Shutdown_Report g_report{};
+int g_start_failed = 0;
 
 std::int32_t read_flag(std::int32_t& flag) { return std::atomic_ref<std::int32_t>(flag).load(std::memory_order_relaxed); }
 
@@ -228,9 +231,57 @@ void shutdown_modules()
     g_stage = STAGE_NONE;
 }
 
+// A start-up that cannot go on says what is wrong, in a box and on the terminal.
+void startup_error(const char* format, ...)
+{
+    char text[400];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "kxfalrok: %s\n", text);
+    kx_msgbox(text, g_title[0] ? g_title : "kxfalrok", PLAT_MB_OK | PLAT_MB_ICONSTOP);
+}
+
+// The data start-up cannot do without: the resource file, and the texts file with the keys that name the
+// window, the settings file and the palette. Checked before anything writes the settings file.
+bool data_usable(int resource_loaded)
+{
+    if (!resource_loaded) {
+        char path[4096];
+        const bool there = kx_io_resolve(g_resource_file, path, sizeof path) && std::filesystem::is_regular_file(path);
+        startup_error(there ? "%s is damaged: its table of contents cannot be read. Reinstall the game's data."
+                            : "%s is missing: the game's pictures, sounds and palette are in it. Reinstall the game's "
+                              "data.",
+                      g_resource_file);
+        return false;
+    }
+    kx_file* texts = kx_io_fopen(kTextsFile, "rb");
+    if (!texts) {
+        startup_error("%s is missing: the game's texts and settings names are in it.", kTextsFile);
+        return false;
+    }
+    const bool empty = kx_io_fgetc(texts) == EOF;
+    kx_io_fclose(texts);
+    if (empty) {
+        startup_error("%s is empty.", kTextsFile);
+        return false;
+    }
+    for (const char* key : {"Title", "Class", "INIFile", "PALFile"}) {
+        char value[64];
+        read_text(kApplication, key, value, sizeof value);
+        if (value[0] == '\0') {
+            startup_error("%s is damaged: the key \"%s\" of section [%s] is missing.", kTextsFile, key, kApplication);
+            return false;
+        }
+    }
+    return true;
+}
+
 // A start-up step failed: what is up comes down again, and the entry returns 0.
 int startup_failed()
 {
+    g_start_failed = 1;
     if (kx_splash_showing())
         kx_splash_close();
     if (plat_window* w = g_dsp.main_window; w && plat_is_window(w)) {
@@ -330,14 +381,17 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
 {
     reset_state();
     configure();
+    g_start_failed = 0;
     g_instance = instance;
     g_dsp.instance = instance;
     g_dsp.command_line = command_line;
     g_dsp.show_command = show_command;
     g_dsp.window_proc = Game_Window_Hook;
 
-    if (!kx_dx_check(&g_dx_config))
+    if (!kx_dx_check(&g_dx_config)) {
+        g_start_failed = 1;
         return 0;
+    }
     kx_error_init(&g_error_config);
     kx_list_init(&g_list_config);
     kx_mem_init(&g_mem_config);
@@ -348,8 +402,10 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
         kx_msgbox("Couldn't load the resource strings", nullptr, 0);
         return startup_failed();
     }
-    kx_io_init(&g_io_config); // without the resource file its members are missing, plain files still open
+    const int resource_loaded = kx_io_init(&g_io_config);
     g_stage = STAGE_FILES;
+    if (!data_usable(resource_loaded))
+        return startup_failed();
 
     std::int32_t value = 0;
     read_text(kApplication, "StartSplash", g_splash_section, sizeof g_splash_section);
@@ -359,6 +415,8 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     kx_io_get_int(kApplication, "Language", &value, kTextsFile);
     g_language = value;
 
+    // The title first: the splash window carries it for the desktop.
+    read_text(kApplication, "Title", g_title, sizeof g_title);
     kx_dsp_load_language(&g_dsp);
     const int language = kx_dsp_language_index(&g_dsp);
     if (language >= 0) { // a language outside the table has no splash; the menu then says so
@@ -367,7 +425,6 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
         kx_splash_show(kTextsFile, section, &g_dsp);
     }
 
-    read_text(kApplication, "Title", g_title, sizeof g_title);
     read_text(kApplication, "Class", g_class, sizeof g_class);
     read_text(kApplication, "HLPFile", g_help_file, sizeof g_help_file);
 
@@ -398,8 +455,10 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
 
     read_text(kApplication, "PALFile", g_palette_file, sizeof g_palette_file);
     g_game_palette = kx_pal_load(g_palette_file);
-    if (!g_game_palette)
+    if (!g_game_palette) {
+        startup_error("The palette %s cannot be read.", g_palette_file);
         return startup_failed();
+    }
 
     g_timer = kx_timer_start(Timer_Tick, 10);
     if (!g_timer)
@@ -548,6 +607,7 @@ std::uint8_t Get_Fullscreen() { return static_cast<std::uint8_t>(g_fullscreen); 
 
 void App_Set_Pass_Hook(void (*hook)(int pass)) { g_pass_hook = hook; }
 App_Shutdown_Report App_Last_Shutdown() { return g_report; }
+int App_Start_Failed() { return g_start_failed; }
 kx_bitmap* App_View() { return &g_view; }
 std::int32_t App_Active() { return g_active; }
 std::int32_t App_Tick_Count() { return Tick_Count.load(); }

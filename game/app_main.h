@@ -18,6 +18,8 @@ extern std::uint8_t* mapa_teclado;
 
 // The program entry: 0 when start-up fails, else the exit code the quit message carries.
 int WinMain(void* instance, void* previous_instance, const char* command_line, int show_command);
+// 1 when the last WinMain stopped in start-up (the process then ends with a non-zero code).
+int App_Start_Failed();
 
 // The 10 ms multimedia-timer callback, on the timer's own thread.
 void Timer_Tick(unsigned id, unsigned message, std::uintptr_t user, std::uintptr_t reserved1,

@@ -4,6 +4,7 @@
 #include "kx_about_res.h"
 #include "kx_dsp_internal.h"
 #include "kx_test_support.h"
+#include "packer.h"
 #include "win_dialog.h"
 #include "win_menu.h"
 #include "win_queue.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,12 +67,20 @@ protected:
         g_plan = pass_plan{};
         g_extra.clear();
         App_Set_Pass_Hook(on_pass);
+        write_data();
+    }
+    // The splash picture, the palette and the resource file.
+    void write_data()
+    {
         std::vector<std::uint8_t> pixels(64 * 40, 3), palette(768, 0);
         palette[9] = 200;
         kx_bitmap picture{0, 0, 64, 40, 64, 40, palette.data(), pixels.data()};
         std::filesystem::create_directories(dir.file("DATA"));
         ASSERT_EQ(kx_pcx_save(&picture, dir.file("DATA/SPL.PCX").c_str(), nullptr), 1);
         dir.write("DATA/GAME.PAL", std::string(768, '\x10'));
+        std::string error;
+        ASSERT_TRUE(kxpack::write(dir.file("3DFALRO.DAT"), {{"DATA\\NOTE.TXT", "", {'o', 'k'}, 0x21}}, 0x5C, &error))
+            << error;
     }
     void TearDown() override
     {
@@ -114,6 +124,7 @@ TEST_F(ProgramTest, StartsInTheSavedLanguageAndExitsCleanly)
     EXPECT_EQ(g_plan.splash_showing, 0); // gone before the loop
     EXPECT_TRUE(g_plan.window_visible);
     EXPECT_EQ(g_plan.first_menu, "&Jeu");
+    EXPECT_EQ(App_Start_Failed(), 0);
     expect_clean_end();
     EXPECT_NE(dir.read("TEST.INI").find("Fullscreen=0"), std::string::npos);
     EXPECT_NE(dir.read("TEST.INI").find("Language=2"), std::string::npos);
@@ -183,11 +194,56 @@ TEST_F(ProgramTest, AboutBoxShowsTheTextsOfTheLanguage)
     EXPECT_GT(std::stoi(memory.substr(10)), 0); // the tracker holds the game's blocks while it runs
 }
 
+// Data the start-up cannot do without: the program says which file and what is wrong, in a box and on the
+// terminal, ends with a non-zero code and leaves the settings file as it was.
+TEST_F(ProgramTest, MissingOrDamagedDataIsReportedAndTheSettingsStayAsTheyWere)
+{
+    const std::string settings = "[Display]\r\nFullscreen=0\r\nWindowPosition=10,20,320,200\r\n";
+    const struct {
+        const char* what;
+        const char* file;   // written over, or removed when contents is null
+        const char* contents;
+        std::size_t size;   // 0: the whole of contents
+        const char* said;   // part of the report
+    } cases[] = {
+        {"texts missing", "DATA/TEXTS.TXT", nullptr, 0, "DATA\\TEXTS.TXT is missing"},
+        {"texts empty", "DATA/TEXTS.TXT", "", 0, "DATA\\TEXTS.TXT is empty"},
+        {"texts random", "DATA/TEXTS.TXT", "\x13\x88\xfe\x01garbage\n\x7f[[[=\x02", 0, "DATA\\TEXTS.TXT is damaged"},
+        {"resource missing", "3DFALRO.DAT", nullptr, 0, "3DFALRO.DAT is missing"},
+        {"resource truncated", "3DFALRO.DAT", "\x01\x02\x03\x04\x05", 0, "3DFALRO.DAT is damaged"},
+        {"resource random", "3DFALRO.DAT", "0123456789abcdefghijklmnopqrstuvwxyz0123456789", 0, "3DFALRO.DAT is damaged"},
+    };
+    for (const auto& c : cases) {
+        write_data();
+        texts();
+        dir.write("TEST.INI", settings);
+        if (c.contents)
+            dir.write(c.file, std::string(c.contents, c.size ? c.size : std::strlen(c.contents)));
+        else
+            std::filesystem::remove(dir.file(c.file));
+        boxes.boxes.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(), 0) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(App_Start_Failed(), 1) << c.what;
+        EXPECT_EQ(g_plan.last_pass, -1) << c.what;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+        EXPECT_NE(boxes.boxes[0].text.find(c.said), std::string::npos) << c.what << ": " << boxes.boxes[0].text;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(dir.read("TEST.INI"), settings) << c.what;
+        EXPECT_EQ(App_Last_Shutdown().files_open, 0) << c.what;
+        EXPECT_EQ(App_Last_Shutdown().memory_balanced, 1) << c.what;
+        plat_flush_messages();
+    }
+    boxes.boxes.clear();
+}
+
 TEST_F(ProgramTest, AMissingPaletteStopsTheStartUpAndTakesItAllDown)
 {
     texts();
     std::filesystem::remove(dir.file("DATA/GAME.PAL"));
     EXPECT_EQ(run(), 0);
+    EXPECT_EQ(App_Start_Failed(), 1);
     EXPECT_EQ(g_plan.last_pass, -1); // the loop never ran
     const App_Shutdown_Report r = App_Last_Shutdown();
     EXPECT_EQ(r.files_open, 0);

@@ -13,5 +13,7 @@ int main(int argc, char** argv)
             command_line += ' ';
         command_line += argv[i];
     }
-    return WinMain(nullptr, nullptr, command_line.c_str(), PLAT_SW_SHOWNORMAL);
+    const int code = WinMain(nullptr, nullptr, command_line.c_str(), PLAT_SW_SHOWNORMAL);
+    // A start-up that could not go on has said why; the shell learns it from the exit code.
+    return App_Start_Failed() ? 1 : code;
 }

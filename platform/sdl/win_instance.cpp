@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,12 +29,29 @@ std::vector<int> g_pending; // accepted connections whose request has not arrive
 int g_raises = 0;
 unsigned g_priority = PLAT_NORMAL_PRIORITY_CLASS;
 
-// The socket's name: per user and per class name, case-insensitive like the class name itself.
+// The display the program's windows go to, as a window search would see it: the X display without its
+// screen number (":12.0" and ":12" are one display), else the Wayland display, else none.
+std::string display_identity()
+{
+    if (const char* x = std::getenv("DISPLAY"); x && *x) {
+        std::string d = x;
+        const size_t colon = d.rfind(':');
+        const size_t dot = d.find('.', colon == std::string::npos ? 0 : colon);
+        if (colon != std::string::npos && dot != std::string::npos)
+            d.resize(dot);
+        return "x" + d;
+    }
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
+        return std::string("w") + w;
+    return "";
+}
+
+// The socket's name: per user, per display and per class name, case-insensitive like the class name itself.
 socklen_t address_of(const char* class_name, sockaddr_un* addr)
 {
     std::memset(addr, 0, sizeof *addr);
     addr->sun_family = AF_UNIX;
-    std::string name = "games-plat-" + std::to_string(getuid()) + "-";
+    std::string name = "games-plat-" + std::to_string(getuid()) + "-" + display_identity() + "-";
     for (const char* p = class_name; *p; ++p)
         name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
     size_t room = sizeof addr->sun_path - 1;

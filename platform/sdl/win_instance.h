@@ -2,7 +2,8 @@
 #pragma once
 
 // Claims the class name for this program (an abstract local socket of the user's, named after the
-// class); true when this program holds it now. Released when the program ends.
+// display and the class: programs on other displays do not see it); true when this program holds it now.
+// Released when the program ends.
 bool plat_instance_claim(const char* class_name);
 // true when another running program holds the class; with raise it is asked to bring its window to the front.
 bool plat_instance_signal(const char* class_name, bool raise);

@@ -465,16 +465,10 @@ plat_lresult plat_def_window_proc(plat_window* window, unsigned message, plat_wp
     case PLAT_WM_CLOSE:
         plat_destroy_window(window);
         return 0;
-    case PLAT_WM_DESTROY: {
-        // The last window gone ends the message loop.
-        bool others = false;
-        for (plat_window* w : g_windows)
-            if (w != window && !w->d.destroyed)
-                others = true;
-        if (!others)
-            plat_post_quit_message(0);
+    case PLAT_WM_DESTROY:
+        // Only the program ends its loop (its main window's procedure posts the quit message): a splash
+        // window that goes before the main window exists must not end it.
         return 0;
-    }
     case PLAT_WM_PAINT:
         d->needs_paint = false;
         return 0;

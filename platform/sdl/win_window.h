@@ -32,8 +32,8 @@ plat_window* plat_find_window(const char* class_name, const char* title);
 
 // The window's procedure, called at once.
 plat_lresult plat_send_message(plat_window* window, unsigned message, plat_wparam wparam, plat_lparam lparam);
-// Default handling: PLAT_WM_CLOSE destroys the window; PLAT_WM_DESTROY of the last window posts
-// PLAT_WM_QUIT(0); PLAT_WM_PAINT validates; Alt+F4 closes; Alt, F10 and Alt+letter open the menu bar;
+// Default handling: PLAT_WM_CLOSE destroys the window; PLAT_WM_DESTROY posts nothing (the program's own
+// procedure posts PLAT_WM_QUIT when its main window goes); PLAT_WM_PAINT validates; Alt+F4 closes; Alt, F10 and Alt+letter open the menu bar;
 // system commands minimise, maximise, restore and close.
 plat_lresult plat_def_window_proc(plat_window* window, unsigned message, plat_wparam wparam, plat_lparam lparam);
 

@@ -172,12 +172,17 @@ TEST_F(Windows, TranslateAddsCharactersRightAfterTheirKey)
     EXPECT_FALSE(plat_translate_message(&m)); // F1 has no character
 }
 
-TEST_F(Windows, CloseDestroysAndTheQuitMessageFollows)
+// The default handling ends no loop: a splash window that goes while it is the only window (the main
+// window not made yet) must leave the program running. Only the program's own quit request ends it.
+TEST_F(Windows, CloseDestroysButOnlyTheProgramEndsTheLoop)
 {
     plat_post_message(window, PLAT_WM_CLOSE, 0, 0);
     run_queue();
     EXPECT_FALSE(plat_is_window(window));
     EXPECT_TRUE(saw(PLAT_WM_DESTROY, 0));
+    EXPECT_FALSE(quit);
+    plat_post_quit_message(0);
+    run_queue();
     EXPECT_TRUE(quit);
 }
 
@@ -465,6 +470,25 @@ TEST(Instance, ASecondStartFindsTheFirstAndAsksItToTheFront)
     EXPECT_FALSE(plat_is_window(other));
     plat_set_priority_class(PLAT_HIGH_PRIORITY_CLASS);
     EXPECT_EQ(plat_get_priority_class(), PLAT_HIGH_PRIORITY_CLASS);
+}
+
+// One instance per user and display: a copy on another X display does not count, another screen of the
+// same display does.
+TEST(Instance, AnotherDisplayHasItsOwnInstance)
+{
+    const char* old = std::getenv("DISPLAY");
+    const std::string saved = old ? old : "";
+    const std::string name = unique_class("instance-display");
+    setenv("DISPLAY", ":71", 1);
+    ASSERT_TRUE(plat_instance_claim(name.c_str()));
+    setenv("DISPLAY", ":72", 1);
+    EXPECT_FALSE(plat_instance_signal(name.c_str(), false));
+    setenv("DISPLAY", ":71.0", 1);
+    EXPECT_TRUE(plat_instance_signal(name.c_str(), false));
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(plat_instance_signal(name.c_str(), false));
+    if (old)
+        setenv("DISPLAY", saved.c_str(), 1);
 }
 
 } // namespace

@@ -154,6 +154,7 @@ plat_lresult demo_proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam l
         break;
     case PLAT_WM_DESTROY:
         release_video();
+        plat_post_quit_message(0);
         break;
     default:
         break;
