@@ -11,6 +11,8 @@
 #include "win_window.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -224,6 +226,60 @@ void on_enter_loop(unsigned message, plat_wparam wparam, plat_lparam lparam)
     plat_post_message(s.window, message, wparam, lparam);
 }
 
+// Check and grey marks of a menu bar, kept across a language change: the new bar comes from the resource
+// unmarked, while the marks belong to the program's state (the sound module's checks and greyed Sound menu,
+// the display's own items). The items the module builds itself are made afresh and not kept.
+struct menu_marks {
+    std::vector<unsigned> bar;                          // by position
+    std::vector<std::pair<unsigned, unsigned>> items;   // id, marks
+};
+constexpr unsigned kMarks = PLAT_MF_CHECKED | PLAT_MF_GRAYED | PLAT_MF_DISABLED;
+
+bool built_here(unsigned id)
+{
+    return id == KX_DSP_CMD_CURRENT_SIZE || (id >= KX_DSP_CMD_PRESET && id < KX_DSP_CMD_PRESET + 200) ||
+           (id >= KX_DSP_CMD_LANGUAGE && id < KX_DSP_CMD_LANGUAGE + 200) || id == KX_DSP_MENU_PLACEHOLDER;
+}
+
+void collect_marks(plat_menu* menu, menu_marks& marks)
+{
+    const int count = plat_get_menu_item_count(menu);
+    for (int i = 0; i < count; ++i) {
+        if (plat_menu* sub = plat_get_sub_menu(menu, i)) {
+            collect_marks(sub, marks);
+            continue;
+        }
+        const unsigned id = plat_get_menu_item_id(menu, i);
+        const int state = plat_get_menu_state(menu, static_cast<unsigned>(i), PLAT_MF_BYPOSITION);
+        if (id != 0xFFFFFFFFu && state >= 0 && !built_here(id))
+            marks.items.emplace_back(id, static_cast<unsigned>(state) & kMarks);
+    }
+}
+
+menu_marks marks_of(plat_menu* bar)
+{
+    menu_marks marks;
+    const int count = plat_get_menu_item_count(bar);
+    for (int i = 0; i < count; ++i) {
+        const int state = plat_get_menu_state(bar, static_cast<unsigned>(i), PLAT_MF_BYPOSITION);
+        marks.bar.push_back(state >= 0 ? static_cast<unsigned>(state) & kMarks : 0u);
+    }
+    collect_marks(bar, marks);
+    return marks;
+}
+
+void apply_marks(plat_menu* bar, const menu_marks& marks)
+{
+    const int count = plat_get_menu_item_count(bar);
+    for (int i = 0; i < count && i < static_cast<int>(marks.bar.size()); ++i)
+        plat_enable_menu_item(bar, static_cast<unsigned>(i),
+                              PLAT_MF_BYPOSITION | (marks.bar[static_cast<size_t>(i)] & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)));
+    for (const auto& [id, state] : marks.items) {
+        plat_check_menu_item(bar, id, PLAT_MF_BYCOMMAND | (state & PLAT_MF_CHECKED));
+        plat_enable_menu_item(bar, id, PLAT_MF_BYCOMMAND | (state & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)));
+    }
+}
+
 } // namespace
 
 bool kx_dsp_load_menu_cb(unsigned language, void* context)
@@ -236,8 +292,10 @@ bool kx_dsp_load_menu_cb(unsigned language, void* context)
     if (!menu)
         return true;
     search->found = 1;
-    if (plat_menu* old = plat_get_menu(s.window))
+    if (plat_menu* old = plat_get_menu(s.window)) {
+        apply_marks(menu, marks_of(old));
         plat_destroy_menu(old);
+    }
     plat_set_menu(s.window, menu);
     return false;
 }
@@ -258,6 +316,9 @@ void kx_dsp_set_menu_language(kx_dsp_config* config)
     }
     kx_dsp_build_mode_menus();
     kx_dsp_build_language_menu();
+    // The Display menu's own marks and the full-screen item's text follow the current mode, as after a mode set.
+    if (S().started)
+        kx_dsp_update_menu();
     if (S().language_changed)
         S().language_changed();
 }

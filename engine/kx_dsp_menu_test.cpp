@@ -136,6 +136,34 @@ TEST_F(MenuTest, ChoosingTheLanguageInUseChangesNothing)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// A language change loads the new menu unmarked from the resource: the marks the program set (the sound
+// module's checks and greyed menu, the display's 256-colour check and full-screen text) come along.
+TEST_F(MenuTest, MarksSurviveALanguageChange)
+{
+    start();
+    plat_check_menu_item(bar(), 51001, PLAT_MF_BYCOMMAND | PLAT_MF_CHECKED);
+    plat_check_menu_item(bar(), 51004, PLAT_MF_BYCOMMAND | PLAT_MF_CHECKED);
+    plat_enable_menu_item(bar(), 51005, PLAT_MF_BYCOMMAND | PLAT_MF_GRAYED);
+    plat_enable_menu_item(bar(), 2, PLAT_MF_BYPOSITION | PLAT_MF_GRAYED | PLAT_MF_DISABLED); // Sound
+    ASSERT_EQ(kx_dsp_hires_fullscreen(), 1);
+    kx_dsp_g.colours256 = 1;
+    kx_dsp_update_menu();
+    send(PLAT_WM_COMMAND, KX_DSP_CMD_LANGUAGE + 1);
+    ASSERT_EQ(plat_get_menu_string(bar(), 0, PLAT_MF_BYPOSITION), "&Jeu");
+    EXPECT_TRUE(checked(51001));
+    EXPECT_FALSE(checked(51002));
+    EXPECT_TRUE(checked(51004));
+    EXPECT_TRUE(greyed(51005));
+    EXPECT_FALSE(greyed(51003));
+    EXPECT_TRUE(plat_get_menu_state(bar(), 2, PLAT_MF_BYPOSITION) & PLAT_MF_GRAYED);
+    EXPECT_FALSE(plat_get_menu_state(bar(), 1, PLAT_MF_BYPOSITION) & PLAT_MF_GRAYED);
+    EXPECT_TRUE(checked(KX_DSP_CMD_256COLOURS));
+    EXPECT_EQ(text(KX_DSP_CMD_FULLSCREEN), "&Fen\xc3\xaatre\tF4");
+    EXPECT_TRUE(checked(KX_DSP_CMD_PRESET + 1));
+    EXPECT_TRUE(checked(KX_DSP_CMD_LANGUAGE + 1));
+    EXPECT_FALSE(checked(KX_DSP_CMD_LANGUAGE + 0));
+}
+
 TEST_F(MenuTest, UnknownLanguageOrMenuLeavesTheMenuAsItWas)
 {
     start();

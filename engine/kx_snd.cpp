@@ -435,6 +435,13 @@ int kx_snd_toggle_sound()
 
 void kx_snd_update_menu()
 {
+    // A language change loads a new menu bar: the submenus are looked up in the one the window has now.
+    g_sound_menu = g_quality_menu = nullptr;
+    if (g_config && g_config->sound_menu_pos && main_window()) {
+        g_sound_menu = plat_get_sub_menu(plat_get_menu(main_window()), g_config->sound_menu_pos);
+        if (g_sound_menu && g_config->quality_menu_pos)
+            g_quality_menu = plat_get_sub_menu(g_sound_menu, g_config->quality_menu_pos);
+    }
     auto check = [](plat_menu* menu, unsigned id, bool on) {
         plat_check_menu_item(menu, id, PLAT_MF_BYCOMMAND | (on ? PLAT_MF_CHECKED : PLAT_MF_UNCHECKED));
     };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct pass_plan {
 };
 pass_plan g_plan;
 std::vector<std::pair<int, plat_msg>> g_extra; // further messages by pass
+std::function<void(int pass)> g_inspect;        // looks at the running program at every pass
 
 void on_pass(int pass)
 {
@@ -49,6 +51,8 @@ void on_pass(int pass)
         for (int id = 1; id <= APP_SAMPLE_SLOTS; ++id)
             g_plan.samples.push_back(App_Sample(id) != nullptr);
     }
+    if (g_inspect)
+        g_inspect(pass);
     for (const auto& [at, msg] : g_extra)
         if (at == pass)
             plat_post_message(w, msg.message, msg.wparam, msg.lparam);
@@ -66,6 +70,7 @@ protected:
         std::filesystem::current_path(dir.path);
         g_plan = pass_plan{};
         g_extra.clear();
+        g_inspect = nullptr;
         App_Set_Pass_Hook(on_pass);
         write_data();
     }
@@ -85,6 +90,7 @@ protected:
     void TearDown() override
     {
         App_Set_Pass_Hook(nullptr);
+        g_inspect = nullptr;
         plat_set_dialog_hook({});
         plat_flush_messages();
         std::filesystem::current_path(old_dir);
@@ -301,6 +307,35 @@ TEST_F(ProgramTest, SamplesLoadIntoTheirSlotsWhenThereIsASoundDevice)
     for (int id = 1; id <= 22; ++id)
         EXPECT_EQ(g_plan.samples[id - 1], id <= 20) << "sound id " << id;
     EXPECT_NE(dir.read("TEST.INI").find("SoundEffects=0"), std::string::npos);
+}
+
+// After a language change the Sound menu keeps its checks, and F2 still shows on it.
+TEST_F(ProgramTest, SoundChecksSurviveALanguageChange)
+{
+    texts();
+    struct marks {
+        std::string game;
+        bool music, effects, medium;
+    };
+    std::vector<marks> seen;
+    g_inspect = [&seen](int pass) {
+        if (pass != 30 && pass != 60)
+            return;
+        plat_menu* bar = plat_get_menu(kx_dsp_g.window);
+        auto on = [bar](unsigned id) { return (plat_get_menu_state(bar, id, PLAT_MF_BYCOMMAND) & PLAT_MF_CHECKED) != 0; };
+        seen.push_back({plat_get_menu_string(bar, 0, PLAT_MF_BYPOSITION), on(51001), on(51002), on(51004)});
+    };
+    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, 50300, 0, 0, {}}}, {31, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F2, 0, 0, {}}}};
+    g_plan.at = 70;
+    EXPECT_EQ(run(), 0);
+    expect_clean_end();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].game, "&Game");
+    EXPECT_TRUE(seen[0].music);
+    EXPECT_TRUE(seen[0].effects);
+    EXPECT_TRUE(seen[0].medium);
+    EXPECT_FALSE(seen[1].music); // F2 turned the music off, on the new menu
+    EXPECT_TRUE(seen[1].effects);
 }
 
 // No audio device: the program still starts and ends cleanly, silent, with every slot empty.
