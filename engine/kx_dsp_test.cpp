@@ -319,6 +319,20 @@ TEST_F(DisplayTest, SavedResolutionIsUsedOnlyWhenOffered)
     EXPECT_EQ(setting("Fullscreen"), "1");
 }
 
+// The full-screen start's warm-up presents its 220 frames of the same picture: the screen shows it once,
+// the presents of the unchanged frame after it are skipped rather than waited for.
+TEST_F(DisplayTest, FullScreenWarmUpShowsItsUnchangedFrameOnce)
+{
+    settings("Resolution=640x480x32\r\nFullscreen=1\r\n");
+    int shown_before = 0, skipped_before = 0, shown_after = 0, skipped_after = 0;
+    dd_test_present_counts(&shown_before, &skipped_before);
+    start();
+    dd_test_present_counts(&shown_after, &skipped_after);
+    ASSERT_EQ(fullscreen, 1);
+    EXPECT_LE(shown_after - shown_before, 5);
+    EXPECT_GE(skipped_after - skipped_before, 200);
+}
+
 TEST_F(DisplayTest, WindowKeepsTheMinimumAndStaysInTheWorkArea)
 {
     start();

@@ -316,16 +316,17 @@ int main_loop()
         if (g_pass_hook)
             g_pass_hook(pass);
         const bool active = g_active != 0;
-        if (plat_peek_message(&msg, nullptr, 0, 0, PLAT_PM_REMOVE | (active ? PLAT_PM_NOYIELD : 0u))) {
+        const bool took = plat_peek_message(&msg, nullptr, 0, 0, PLAT_PM_REMOVE | (active ? PLAT_PM_NOYIELD : 0u));
+        if (took) {
             if (msg.message == PLAT_WM_QUIT)
                 return static_cast<int>(msg.wparam);
             plat_translate_message(&msg);
             plat_dispatch_message(&msg);
-        } else if (!active) {
-            plat_wait_message(10); // an inactive program gives the processor away while nothing happens
         }
         if (frame_due())
             run_frame();
+        else if (!took && Anim_State == 0)
+            plat_wait_message(10); // nothing to do until a message or the next tick: the processor is free
     }
 }
 

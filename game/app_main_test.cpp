@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -336,6 +337,26 @@ TEST_F(ProgramTest, SoundChecksSurviveALanguageChange)
     EXPECT_TRUE(seen[0].medium);
     EXPECT_FALSE(seen[1].music); // F2 turned the music off, on the new menu
     EXPECT_TRUE(seen[1].effects);
+}
+
+// With nothing due the loop waits for the next message or tick instead of spinning: in a third of a second
+// an idle program makes a few dozen passes (a spinning one makes tens of thousands).
+TEST_F(ProgramTest, AnIdleLoopWaitsForTheNextMessageOrTick)
+{
+    texts();
+    std::chrono::steady_clock::time_point first{};
+    int passes = 0;
+    g_inspect = [&](int pass) {
+        if (pass == 0)
+            first = std::chrono::steady_clock::now();
+        passes = pass;
+        if (pass > 0 && std::chrono::steady_clock::now() - first > std::chrono::milliseconds(330))
+            plat_post_message(kx_dsp_g.window, PLAT_WM_COMMAND, 40005, 0);
+    };
+    g_plan.at = -1;
+    EXPECT_EQ(run(), 0);
+    expect_clean_end();
+    EXPECT_LT(passes, 1000);
 }
 
 // No audio device: the program still starts and ends cleanly, silent, with every slot empty.

@@ -45,6 +45,7 @@ struct dd_surface {
     dd_clipper* clipper = nullptr;
     bool lost = false;
     int locks = 0;
+    std::uint64_t changes = 0; // counts writes that changed its pixels (or may have: a lock)
 };
 
 namespace {
@@ -55,6 +56,27 @@ struct mode {
 
 mode g_mode{0, 0, 0, 0};        // the display mode the windows show; width 0 until first asked
 dd_surface* g_primary = nullptr; // at most one primary surface at a time
+std::uint64_t g_palette_changes = 0;
+
+// What the last present showed. Presenting the same again is skipped: it would only wait for the display
+// (a loop presenting an unchanged frame, or the idle game, then costs next to nothing).
+struct shown_key {
+    const dd_surface* surface = nullptr;
+    std::uint64_t changes = 0, palette_changes = 0, frame_epoch = 0;
+    plat_window* window = nullptr;
+    plat_rect client{};
+    plat_point origin{};
+    int width = 0, height = 0;
+    bool operator==(const shown_key& o) const
+    {
+        return surface == o.surface && changes == o.changes && palette_changes == o.palette_changes &&
+               frame_epoch == o.frame_epoch && window == o.window && client.left == o.client.left &&
+               client.top == o.client.top && client.right == o.client.right && client.bottom == o.client.bottom &&
+               origin.x == o.origin.x && origin.y == o.origin.y && width == o.width && height == o.height;
+    }
+};
+shown_key g_shown;
+int g_presents = 0, g_skipped = 0;
 
 mode desktop_mode()
 {
@@ -149,8 +171,10 @@ void destroy_surface(dd_surface* s)
 {
     auto& list = s->owner->surfaces;
     list.erase(std::remove(list.begin(), list.end(), s), list.end());
-    if (g_primary == s)
+    if (g_primary == s) {
         g_primary = nullptr;
+        g_shown = {};
+    }
     if (s->palette)
         dd_palette_release(s->palette);
     if (s->clipper)
@@ -253,18 +277,35 @@ int present_primary()
     plat_window* w = window_of(p);
     if (!w)
         return DD_OK;
+    shown_key key;
+    key.surface = p;
+    key.changes = p->changes;
+    key.palette_changes = p->format.bits == 8 ? g_palette_changes : 0;
+    key.window = w;
+    key.width = p->width;
+    key.height = p->height;
+    if (!p->back) {
+        plat_get_client_rect(w, &key.client);
+        key.origin = plat_internal::client_origin(w);
+    }
+    key.frame_epoch = plat_internal::frame_epoch(w);
+    if (key == g_shown) {
+        ++g_skipped;
+        return DD_OK;
+    }
     if (p->back) {
         std::uint32_t* f = plat_internal::frame(w, p->width, p->height, true);
         to_xrgb(p, 0, 0, p->width, p->height, f, p->width);
     } else {
-        plat_rect c{};
-        plat_get_client_rect(w, &c);
-        plat_point o = plat_internal::client_origin(w);
+        const plat_rect& c = key.client;
         std::uint32_t* f = plat_internal::frame(w, c.right, c.bottom, false);
         std::fill(f, f + static_cast<size_t>(c.right) * static_cast<size_t>(c.bottom), 0u);
-        to_xrgb(p, o.x, o.y, c.right, c.bottom, f, c.right);
+        to_xrgb(p, key.origin.x, key.origin.y, c.right, c.bottom, f, c.right);
     }
     plat_internal::present(w);
+    ++g_presents;
+    key.frame_epoch = plat_internal::frame_epoch(w); // the frame as this present left it
+    g_shown = key;
     return DD_OK;
 }
 
@@ -287,10 +328,25 @@ bool valid_rect(const plat_rect& r, const dd_surface* s)
            r.top < r.bottom;
 }
 
-void store_pixel(std::uint8_t* p, int bytes, std::uint32_t v)
+// Stores a pixel; true when that changed it.
+bool store_pixel(std::uint8_t* p, int bytes, std::uint32_t v)
 {
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    bool changed = false;
+    for (int i = 0; i < bytes; ++i) {
+        const auto b = static_cast<std::uint8_t>(v >> (8 * i));
+        changed = changed || p[i] != b;
+        p[i] = b;
+    }
+    return changed;
+}
+
+// Copies n bytes; true when that changed the destination.
+bool copy_bytes(std::uint8_t* to, const std::uint8_t* from, size_t n)
+{
+    if (std::memcmp(to, from, n) == 0)
+        return false;
+    std::memcpy(to, from, n);
+    return true;
 }
 
 bool same_format(const dd_pixel_format& a, const dd_pixel_format& b)
@@ -558,6 +614,7 @@ int dd_surface_unlock(dd_surface* s, void*)
     if (s->locks == 0)
         return DD_ERR_NOTLOCKED;
     --s->locks;
+    ++s->changes; // a lock may have written anything
     if (refers_to_primary(s))
         present_primary();
     return DD_OK;
@@ -572,6 +629,7 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
         return DD_ERR_SURFACELOST;
     plat_rect d = dst_rect ? *dst_rect : plat_rect{0, 0, dst->width, dst->height};
     const int bytes = dst->format.bits / 8;
+    bool changed = false;
     if (flags & DD_BLT_COLORFILL) {
         if (!fx)
             return DD_ERR_INVALIDPARAMS;
@@ -584,7 +642,7 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
         for (int y = d.top; y < d.bottom; ++y) {
             std::uint8_t* row = dst->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(dst->pitch);
             for (int x = d.left; x < d.right; ++x)
-                store_pixel(row + static_cast<size_t>(x) * static_cast<size_t>(bytes), bytes, fx->fill_color);
+                changed |= store_pixel(row + static_cast<size_t>(x) * static_cast<size_t>(bytes), bytes, fx->fill_color);
         }
     } else {
         if (!src)
@@ -613,19 +671,22 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
                 const std::uint8_t* srow = base + static_cast<size_t>(sy) * static_cast<size_t>(src->pitch);
                 std::uint8_t* drow = dst->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(dst->pitch);
                 if (dw == sw) {
-                    std::memcpy(drow + static_cast<size_t>(shown.left) * static_cast<size_t>(bytes),
-                                srow + static_cast<size_t>(s.left + shown.left - d.left) * static_cast<size_t>(bytes),
-                                static_cast<size_t>(shown.right - shown.left) * static_cast<size_t>(bytes));
+                    changed |= copy_bytes(drow + static_cast<size_t>(shown.left) * static_cast<size_t>(bytes),
+                                          srow + static_cast<size_t>(s.left + shown.left - d.left) * static_cast<size_t>(bytes),
+                                          static_cast<size_t>(shown.right - shown.left) * static_cast<size_t>(bytes));
                 } else {
                     for (int x = shown.left; x < shown.right; ++x) {
                         int sx = s.left + static_cast<int>(static_cast<long long>(x - d.left) * sw / dw);
-                        std::memcpy(drow + static_cast<size_t>(x) * static_cast<size_t>(bytes),
-                                    srow + static_cast<size_t>(sx) * static_cast<size_t>(bytes), static_cast<size_t>(bytes));
+                        changed |= copy_bytes(drow + static_cast<size_t>(x) * static_cast<size_t>(bytes),
+                                              srow + static_cast<size_t>(sx) * static_cast<size_t>(bytes),
+                                              static_cast<size_t>(bytes));
                     }
                 }
             }
         }
     }
+    if (changed)
+        ++dst->changes;
     if (refers_to_primary(dst))
         present_primary();
     return DD_OK;
@@ -638,6 +699,8 @@ int dd_surface_flip(dd_surface* s, dd_surface*, unsigned)
     if (s->lost || s->back->lost)
         return DD_ERR_SURFACELOST;
     std::swap(s->pixels, s->back->pixels);
+    ++s->changes;
+    ++s->back->changes;
     if (refers_to_primary(s))
         present_primary();
     return DD_OK;
@@ -679,6 +742,7 @@ int dd_surface_restore(dd_surface* s)
             continue;
         x->pixels.assign(static_cast<size_t>(x->pitch) * static_cast<size_t>(x->height), 0);
         x->lost = false;
+        ++x->changes;
     }
     return DD_OK;
 }
@@ -692,6 +756,7 @@ int dd_surface_set_palette(dd_surface* s, dd_palette* palette)
     if (s->palette)
         dd_palette_release(s->palette);
     s->palette = palette;
+    ++g_palette_changes;
     if (refers_to_primary(s) && s->format.bits == 8)
         present_primary();
     return DD_OK;
@@ -738,6 +803,8 @@ int dd_palette_set_entries(dd_palette* p, unsigned, int first, int count, const 
 {
     if (!p || !entries || first < 0 || count < 0 || first + count > 256)
         return DD_ERR_INVALIDPARAMS;
+    if (std::memcmp(p->entries + first, entries, sizeof(dd_color) * static_cast<size_t>(count)) != 0)
+        ++g_palette_changes;
     std::memcpy(p->entries + first, entries, sizeof(dd_color) * static_cast<size_t>(count));
     if (g_primary && g_primary->palette == p && g_primary->format.bits == 8 && !g_primary->lost)
         present_primary(); // an 8-bit screen shows a new colour at once
@@ -775,6 +842,14 @@ int dd_clipper_set_window(dd_clipper* c, unsigned, plat_window* window)
 }
 
 int dd_present_primary() { return present_primary(); }
+
+void dd_test_present_counts(int* shown, int* skipped)
+{
+    if (shown)
+        *shown = g_presents;
+    if (skipped)
+        *skipped = g_skipped;
+}
 
 void dd_test_lose_surfaces()
 {

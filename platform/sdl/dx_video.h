@@ -174,3 +174,5 @@ int dd_clipper_set_window(dd_clipper* c, unsigned flags, plat_window* window);
 int dd_present_primary();
 // Marks the surfaces lost as a focus loss in full screen does.
 void dd_test_lose_surfaces();
+// Presents that showed a frame, and presents skipped because nothing had changed since the last one.
+void dd_test_present_counts(int* shown, int* skipped);

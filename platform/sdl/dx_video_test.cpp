@@ -247,6 +247,49 @@ TEST_F(Video, WindowedEightBitScreenIsShownThroughItsPalette)
     dd_palette_release(pal);
 }
 
+// Presenting what is on the screen already is skipped: a loop of unchanged frames costs next to nothing and
+// never waits for the display. Any change (pixels, palette, the window) is shown at once.
+TEST_F(Video, AnUnchangedFrameIsNotPresentedAgain)
+{
+    dd_surface* back = nullptr;
+    dd_surface* primary = fullscreen_chain(320, 200, 8, &back);
+    dd_color colours[256] = {};
+    colours[7] = {250, 100, 5, 0};
+    dd_palette* pal = nullptr;
+    ASSERT_EQ(dd_create_palette(dd, DD_PCAPS_8BIT | DD_PCAPS_ALLOW256, colours, &pal), DD_OK);
+    ASSERT_EQ(dd_surface_set_palette(primary, pal), DD_OK);
+    dd_blt_fx fx{sizeof fx, 7};
+    ASSERT_EQ(dd_surface_blt(back, nullptr, nullptr, nullptr, DD_BLT_COLORFILL, &fx), DD_OK);
+    const plat_rect all{0, 0, 320, 200};
+    ASSERT_EQ(dd_surface_blt(primary, &all, back, &all, DD_BLT_WAIT, nullptr), DD_OK);
+    std::vector<std::uint8_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat_read_presented(window, &rgb, &w, &h));
+    EXPECT_EQ(shown(w / 2, h / 2), (std::array<int, 3>{250, 100, 5}));
+    int shown_before = 0, skipped_before = 0, shown_after = 0, skipped_after = 0;
+    dd_test_present_counts(&shown_before, &skipped_before);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(dd_surface_blt(back, nullptr, nullptr, nullptr, DD_BLT_COLORFILL, &fx), DD_OK);
+        ASSERT_EQ(dd_surface_blt(primary, &all, back, &all, DD_BLT_WAIT, nullptr), DD_OK);
+    }
+    dd_test_present_counts(&shown_after, &skipped_after);
+    EXPECT_EQ(shown_after, shown_before);
+    EXPECT_EQ(skipped_after, skipped_before + 200);
+
+    dd_blt_fx other{sizeof other, 9};
+    const plat_rect corner{0, 0, 1, 1};
+    ASSERT_EQ(dd_surface_blt(primary, &corner, nullptr, nullptr, DD_BLT_COLORFILL, &other), DD_OK);
+    dd_test_present_counts(&shown_after, nullptr);
+    EXPECT_EQ(shown_after, shown_before + 1);
+    dd_color one{1, 2, 3, 0};
+    ASSERT_EQ(dd_palette_set_entries(pal, 0, 7, 1, &one), DD_OK);
+    EXPECT_EQ(shown(w / 2, h / 2), (std::array<int, 3>{1, 2, 3}));
+    ASSERT_EQ(dd_palette_set_entries(pal, 0, 7, 1, &one), DD_OK); // the same colour again: nothing to show
+    dd_test_present_counts(&shown_after, nullptr);
+    EXPECT_EQ(shown_after, shown_before + 2);
+    dd_palette_release(pal);
+}
+
 TEST_F(Video, FullScreenShowsTheModeScaledAndLosesItsSurfacesWithTheFocus)
 {
     dd_surface* back = nullptr;

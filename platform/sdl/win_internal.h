@@ -66,6 +66,7 @@ struct window_data {
     // The picture of the client area (or, in full screen, of the whole screen mode), XRGB.
     std::vector<std::uint32_t> frame;
     int frame_w = 0, frame_h = 0;
+    std::uint64_t frame_epoch = 0; // changes whenever something other than the video layer touches the frame
     std::vector<std::uint8_t> captured; // RGB of the last presented window, when capture is on
     int captured_w = 0, captured_h = 0;
 };
@@ -87,6 +88,7 @@ void menu_shutdown();
 plat_point client_origin(plat_window* window);
 // Window picture changed: compose and present.
 void present(plat_window* window);
+void make_renderer(window_data& d); // the window's renderer, made once
 // Called by the message pump for focus changes; the video layer marks its surfaces lost from it.
 using focus_listener = void (*)(plat_window* window, bool focused);
 void set_focus_listener(focus_listener listener);
@@ -97,6 +99,9 @@ bool video_start(); // SDL video up (idempotent)
 void set_fullscreen(plat_window* window, bool on); // desktop full screen showing the frame scaled
 // The client picture, resized (and cleared) to width x height; scaled pictures fill the window keeping their aspect.
 std::uint32_t* frame(plat_window* window, int width, int height, bool scaled);
+// Counts the frame's reallocations and the paints into it; the video layer skips a present when neither its
+// surface nor this has changed since its last one.
+std::uint64_t frame_epoch(plat_window* window);
 void draw_text_into(std::uint32_t* pixels, int width, int height, int x, int y, const char* text, std::uint32_t rgb);
 bool alt_alone();     // the Alt key went down and up with nothing between
 void clear_alt_alone();

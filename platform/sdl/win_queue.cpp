@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 
 namespace {
@@ -19,6 +20,8 @@ std::deque<plat_msg> g_queue;
 bool g_quit_pending = false;
 int g_quit_code = 0;
 bool g_alt_alone = false; // Alt went down and nothing else since: its release opens the menu bar
+std::atomic<bool> g_woken{false}; // a wake-up is asked for and not yet taken by a wait
+std::atomic<Uint32> g_wake_event{0};
 
 plat_point mouse_screen()
 {
@@ -252,12 +255,30 @@ bool plat_peek_message(plat_msg* msg, plat_window* window, unsigned first, unsig
     return false;
 }
 
+void plat_wake_message_wait()
+{
+    if (g_woken.exchange(true) || !SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    Uint32 type = g_wake_event.load();
+    if (type == 0) {
+        type = SDL_RegisterEvents(1);
+        if (type == static_cast<Uint32>(-1))
+            return;
+        g_wake_event = type;
+    }
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e); // ends SDL's wait; the pump takes it and throws it away
+}
+
 bool plat_wait_message(int timeout_ms)
 {
     std::uint32_t start = SDL_GetTicks();
     for (;;) {
         if (plat_peek_message(nullptr, nullptr, 0, 0, PLAT_PM_NOREMOVE))
             return true;
+        if (g_woken.exchange(false))
+            return false;
         int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
         if (timeout_ms >= 0 && left <= 0)
             return false;

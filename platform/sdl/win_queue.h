@@ -16,8 +16,11 @@ void plat_post_quit_message(int code);
 bool plat_peek_message(plat_msg* msg, plat_window* window, unsigned first, unsigned last, unsigned flags);
 // Waits for a message and removes it; false when it is PLAT_WM_QUIT.
 bool plat_get_message(plat_msg* msg, plat_window* window, unsigned first, unsigned last);
-// Waits up to timeout_ms for a message to arrive; true when one is there.
+// Waits up to timeout_ms for a message to arrive; true when one is there. Returns early, false, when another
+// thread calls plat_wake_message_wait (the layer's periodic timer does after each of its calls).
 bool plat_wait_message(int timeout_ms);
+// Any thread: ends a plat_wait_message that is under way (or the next one) at once.
+void plat_wake_message_wait();
 // Key down of a character key queues PLAT_WM_CHAR (PLAT_WM_SYSCHAR for system keys) after it. true when it did.
 bool plat_translate_message(const plat_msg* msg);
 // Calls the message's window procedure; 0 for thread messages and dead windows.

@@ -66,10 +66,26 @@ void fit_frame(plat_internal::window_data& d)
         return;
     int w = client_w(d), h = client_h(d);
     if (w != d.frame_w || h != d.frame_h) {
+        ++d.frame_epoch;
         d.frame.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
         d.frame_w = w;
         d.frame_h = h;
     }
+}
+
+// Full screen covers the display the window is on, from its origin. Without a window manager nobody does it
+// for us; and a hidden window set to full screen is mapped by the window system at its old place, so a
+// window that is not shown yet gets its full screen when it is shown.
+void cover_display(plat_internal::window_data& d)
+{
+    SDL_Rect b{0, 0, plat_screen_width(), plat_screen_height()};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(d.sdl)), &b);
+    if (SDL_GetWindowFlags(d.sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+        SDL_SetWindowFullscreen(d.sdl, 0);
+    SDL_SetWindowPosition(d.sdl, b.x, b.y);
+    SDL_SetWindowSize(d.sdl, b.w, b.h);
+    if (d.visible)
+        SDL_SetWindowFullscreen(d.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void apply_geometry(plat_internal::window_data& d)
@@ -173,8 +189,11 @@ std::uint32_t* frame(plat_window* window, int width, int height, bool scaled)
     window_data* d = data(window);
     if (!d)
         return nullptr;
+    if (d->frame_scaled != scaled)
+        ++d->frame_epoch;
     d->frame_scaled = scaled;
     if (width != d->frame_w || height != d->frame_h) {
+        ++d->frame_epoch;
         d->frame.assign(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)), 0);
         d->frame_w = std::max(0, width);
         d->frame_h = std::max(0, height);
@@ -182,21 +201,23 @@ std::uint32_t* frame(plat_window* window, int width, int height, bool scaled)
     return d->frame.data();
 }
 
+std::uint64_t frame_epoch(plat_window* window)
+{
+    window_data* d = data(window);
+    return d ? d->frame_epoch : 0;
+}
+
 void set_fullscreen(plat_window* window, bool on)
 {
     window_data* d = data(window);
     if (!d || d->fullscreen == on)
         return;
+    ++d->frame_epoch;
     if (on) {
         d->saved_rect = d->rect;
         menu_close(window);
         d->fullscreen = true;
-        // Without a window manager nobody sizes the window to the display: cover it first ourselves.
-        SDL_Rect b{0, 0, plat_screen_width(), plat_screen_height()};
-        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(d->sdl)), &b);
-        SDL_SetWindowPosition(d->sdl, b.x, b.y);
-        SDL_SetWindowSize(d->sdl, b.w, b.h);
-        SDL_SetWindowFullscreen(d->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        cover_display(*d);
     } else {
         d->fullscreen = false;
         d->frame_scaled = false;
@@ -210,18 +231,25 @@ void set_fullscreen(plat_window* window, bool on)
     d->needs_paint = true;
 }
 
+// The renderer of a window is made with it: making one may make the window system's window anew (a
+// renderer that needs other window flags), and that new window would take the old place even in full screen.
+void make_renderer(window_data& d)
+{
+    if (d.renderer)
+        return;
+    d.renderer = SDL_CreateRenderer(d.sdl, -1, 0);
+    if (!d.renderer)
+        d.renderer = SDL_CreateRenderer(d.sdl, -1, SDL_RENDERER_SOFTWARE);
+}
+
 void present(plat_window* window)
 {
     window_data* d = data(window);
     if (!d || !d->sdl || !d->visible)
         return;
-    if (!d->renderer) {
-        d->renderer = SDL_CreateRenderer(d->sdl, -1, 0);
-        if (!d->renderer)
-            d->renderer = SDL_CreateRenderer(d->sdl, -1, SDL_RENDERER_SOFTWARE);
-        if (!d->renderer)
-            return;
-    }
+    make_renderer(*d);
+    if (!d->renderer)
+        return;
     SDL_Renderer* r = d->renderer;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
@@ -395,6 +423,7 @@ plat_window* plat_create_window(const char* class_name, const char* title, std::
     d.sdl = sdl;
     d.sdl_id = SDL_GetWindowID(sdl);
     d.rect = {x, y, x + width, y + height};
+    plat_internal::make_renderer(d);
     g_windows.push_back(w);
     if (plat_is_menu(menu) && !menu->window && !menu->parent) {
         d.menu = menu;
@@ -561,6 +590,8 @@ bool plat_show_window(plat_window* window, int command)
             SDL_RestoreWindow(d->sdl);
         }
         d->visible = true;
+        if (d->fullscreen && !was_visible)
+            cover_display(*d); // set to full screen while hidden: now that it is mapped
         d->needs_paint = true;
         if (!was_visible || command == PLAT_SW_RESTORE) {
             SDL_RaiseWindow(d->sdl);
@@ -811,6 +842,7 @@ void plat_paint_indexed(plat_window* window, int x, int y, const std::uint8_t* p
     if (!d || !pixels || !palette || width <= 0 || height <= 0)
         return;
     fit_frame(*d);
+    ++d->frame_epoch;
     std::uint32_t lut[256];
     for (int i = 0; i < 256; ++i)
         lut[i] = static_cast<std::uint32_t>(palette[3 * i]) << 16 | static_cast<std::uint32_t>(palette[3 * i + 1]) << 8 |
@@ -829,6 +861,7 @@ void plat_paint_fill(plat_window* window, const plat_rect& rect, std::uint32_t r
     if (!d)
         return;
     fit_frame(*d);
+    ++d->frame_epoch;
     for (int y = std::max(0, rect.top); y < std::min(rect.bottom, d->frame_h); ++y)
         for (int x = std::max(0, rect.left); x < std::min(rect.right, d->frame_w); ++x)
             d->frame[static_cast<size_t>(y) * static_cast<size_t>(d->frame_w) + static_cast<size_t>(x)] = rgb & 0xFFFFFF;
@@ -840,6 +873,7 @@ void plat_paint_text(plat_window* window, int x, int y, const char* text, std::u
     if (!d || !text || !*text)
         return;
     fit_frame(*d);
+    ++d->frame_epoch;
     plat_internal::draw_text_into(d->frame.data(), d->frame_w, d->frame_h, x, y, text, rgb);
 }
 

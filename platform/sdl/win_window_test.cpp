@@ -3,6 +3,7 @@
 #include "win_internal.h"
 #include "win_menu.h"
 #include "win_queue.h"
+#include "win_timer.h"
 #include "win_vkeys.h"
 #include "win_window.h"
 
@@ -470,6 +471,23 @@ TEST(Instance, ASecondStartFindsTheFirstAndAsksItToTheFront)
     EXPECT_FALSE(plat_is_window(other));
     plat_set_priority_class(PLAT_HIGH_PRIORITY_CLASS);
     EXPECT_EQ(plat_get_priority_class(), PLAT_HIGH_PRIORITY_CLASS);
+}
+
+// A wait for messages ends early when another thread asks (the layer's periodic timer does after each call),
+// so a program that waits while nothing is due still sees its ticks at once.
+TEST(Queue, AWaitEndsWhenTheTimerWakesIt)
+{
+    plat_flush_messages();
+    const unsigned id = plat_timer_set_event(20, 20, [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {},
+                                             0, PLAT_TIME_ONESHOT);
+    ASSERT_NE(id, 0u);
+    const std::uint32_t start = SDL_GetTicks();
+    EXPECT_FALSE(plat_wait_message(5000));
+    EXPECT_LT(SDL_GetTicks() - start, 2500u);
+    plat_timer_kill_event(id);
+    // A wake-up asked for before the wait ends the next wait.
+    plat_wake_message_wait();
+    EXPECT_FALSE(plat_wait_message(5000));
 }
 
 // One instance per user and display: a copy on another X display does not count, another screen of the
