@@ -2,6 +2,7 @@
 #include "app_main.h"
 
 #include "kx_about_res.h"
+#include "kx_bytes.h"
 #include "kx_dsp_internal.h"
 #include "kx_test_support.h"
 #include "packer.h"
@@ -267,28 +268,9 @@ const char* const kEffects[] = {"piecefal", "piecerot", "rowdestr", "falrok",   
 // A short mono 16-bit PCM file: RIFF, WAVE, a 16-byte "fmt " chunk, then "data".
 std::string tiny_wav()
 {
-    std::string w = "RIFF";
-    auto u32 = [&w](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            w += static_cast<char>(v >> (8 * i));
-    };
-    auto u16 = [&w](unsigned v) {
-        w += static_cast<char>(v);
-        w += static_cast<char>(v >> 8);
-    };
-    u32(36 + 64);
-    w += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    w += "data";
-    u32(64);
-    w += std::string(64, '\0');
-    return w;
+    kx_byte_writer w;
+    kx_put_wav_header(w, 1, 22050, 16, 64).fill(64);
+    return std::string(w.view());
 }
 
 // Every effect but the last on disk: those load into their slots, the missing one and id 22 stay empty.
