@@ -7,6 +7,7 @@
 #include "rules_pieces.h"
 #include "rules_rand.h"
 #include "rules_state.h"
+#include "rules_specials.h"
 #include "rules_step.h"
 #include "rules_world.h"
 
@@ -201,13 +202,15 @@ protected:
         }
     }
 
-    // The play rows from first_row to 13, one line each.
-    std::string picture(int first_row = 0) const
+    // The play rows from first_row to 13, one line each; with shown, flashing cells as they are.
+    std::string picture(int first_row = 0, bool shown = false) const
     {
         std::string out;
         for (int r = first_row; r < PLAY_ROWS; ++r) {
-            for (int c = 1; c <= 10; ++c)
-                out += picture_char(game.board.cell[r][c]);
+            for (int c = 1; c <= 10; ++c) {
+                const std::int16_t code = game.board.cell[r][c];
+                out += picture_char(shown && code > CELL_HIDDEN && code < 200 ? code - CELL_HIDDEN : code);
+            }
             out += '\n';
         }
         return out;
@@ -228,6 +231,7 @@ protected:
         p.new_piece = 0;
         game.landing_bonus = 150.0f;
         game.fall = 0;
+        game.single_countdown = game.rising_countdown = 1000; // no board events unless a test asks
     }
 
     // Playback with a scripted list of draws.
