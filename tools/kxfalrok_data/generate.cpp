@@ -2,6 +2,7 @@
 #include "generate.h"
 
 #include "help_doc.h"
+#include "levels.h"
 #include "names.h"
 #include "packer.h"
 #include "palette.h"
@@ -30,6 +31,7 @@ std::vector<DataFile> build_table()
         {kTextsFile, Placement::Plain, [] { return bytes_of(texts_file()); }},
         {kHelpFile, Placement::Plain, [] { return bytes_of(help_document()); }},
         {kPaletteFile, Placement::Packed, palette_file},
+        {kLevelsFile, Placement::Packed, [] { return bytes_of(levels_file()); }},
     };
     for (const char* code : kLanguages) {
         const std::string language = code;

@@ -11,6 +11,7 @@ inline constexpr const char* kResourceFile = "3DFALRO.DAT"; // the program's str
 inline constexpr const char* kPaletteFile = "DATA\\GAME.PAL";
 inline constexpr const char* kHelpFile = "KXFALROK.HTM";
 inline constexpr const char* kSettingsFile = "KXFALROK.INI";
+inline constexpr const char* kLevelsFile = "DATA\\LEVELS.TXT";
 inline constexpr const char* kSplashSection = "Splash"; // joined to a language code: "Splash_eng"
 
 // The language table's codes, in the order of the program's language ids 1, 2, 3.
