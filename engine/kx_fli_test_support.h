@@ -270,7 +270,7 @@ inline bytes file(bool flc, int width, int height, int frames, std::uint32_t spe
     std::size_t at = 0;
     std::vector<std::uint32_t> frame_offsets;
     for (const bytes& c : chunks) {
-        if (c.size() >= 6 && c[4] == (frame_type & 0xFF) && c[5] == frame_type >> 8)
+        if (c.size() >= 6 && kx_get_le16(c.data() + 4) == frame_type)
             frame_offsets.push_back(static_cast<std::uint32_t>(128 + at));
         at += c.size();
     }
