@@ -3,6 +3,7 @@
 
 #include "b3d_error.h"
 #include "b3d_model.h"
+#include "kx_bytes.h"
 #include "kx_io.h"
 #include "kx_mem.h"
 
@@ -41,29 +42,9 @@ void Safe_Free(void* pointer)
 
 bool Read_Whole_File(const char* name, std::uint8_t** data, std::size_t* size)
 {
-    *data = nullptr;
     *size = 0;
-    kx_file* file = kx_io_fopen(name, "rb");
-    if (!file)
-        return false;
-    bool ok = kx_io_fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? kx_io_ftell(file) : -1;
-    ok = length >= 0 && kx_io_fseek(file, 0, SEEK_SET) == 0;
-    std::uint8_t* bytes = nullptr;
-    if (ok) {
-        bytes = static_cast<std::uint8_t*>(kx_mem_malloc(static_cast<std::size_t>(length) + 1));
-        ok = bytes && kx_io_fread(bytes, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length);
-    }
-    kx_io_fclose(file);
-    if (!ok) {
-        if (bytes)
-            kx_mem_free(bytes);
-        return false;
-    }
-    kx_mem_set_name(bytes, "file data in read whole file");
-    *data = bytes;
-    *size = static_cast<std::size_t>(length);
-    return true;
+    *data = kx_io_load_file(name, size);
+    return *data != nullptr;
 }
 
 // --- PCX ---
@@ -172,7 +153,9 @@ bool Load_Pcx_File(const char* name, std::int32_t, std::int32_t first_index, std
 
 bool Decode_Editor_Font(const std::uint8_t* data, std::size_t size, const char* name)
 {
-    if (size < FONT_FILE_SIZE) {
+    kx_byte_reader in(data, size);
+    const std::uint8_t* glyphs = in.take(FONT_FILE_SIZE);
+    if (!glyphs) {
         Fatal_Error("The font file holds %i of its %i bytes : %s", static_cast<int>(size), FONT_FILE_SIZE, name);
         return false;
     }
@@ -182,7 +165,7 @@ bool Decode_Editor_Font(const std::uint8_t* data, std::size_t size, const char* 
         Fatal_Error("Memoria insuficiente para alocar fonts ...");
         return false;
     }
-    std::memcpy(Font_Glyphs, data, FONT_FILE_SIZE);
+    std::memcpy(Font_Glyphs, glyphs, FONT_FILE_SIZE);
     Init_Font_Map();
     return true;
 }
@@ -251,18 +234,19 @@ void Draw_Font_Text(const char* text, std::int32_t x, std::int32_t y, std::uint8
 bool Decode_Transparency_Tables(const std::uint8_t* data, std::size_t size, const char* name)
 {
     Free_Transparency_Tables();
-    if (size < 1) {
+    kx_byte_reader in(data, size);
+    const int count = in.u8();
+    if (!in.ok()) {
         Fatal_Error("The transparency table file is empty : %s", name);
         return false;
     }
-    const int count = data[0];
     if (count == 0 || count > TRANSPARENCY_TABLE_MAX) {
         Fatal_Error("A transparency table file holds 1 to %i tables, not %i : %s", TRANSPARENCY_TABLE_MAX, count, name);
         return false;
     }
-    if ((size - 1) / TRANSPARENCY_TABLE_SIZE < static_cast<std::size_t>(count)) {
+    if (in.left() / TRANSPARENCY_TABLE_SIZE < static_cast<std::size_t>(count)) {
         Fatal_Error("The transparency table file holds %i whole tables of the %i it announces : %s",
-                    static_cast<int>((size - 1) / TRANSPARENCY_TABLE_SIZE), count, name);
+                    static_cast<int>(in.left() / TRANSPARENCY_TABLE_SIZE), count, name);
         return false;
     }
     for (int k = 0; k < count; ++k) {
@@ -273,7 +257,7 @@ bool Decode_Transparency_Tables(const std::uint8_t* data, std::size_t size, cons
             Fatal_Error("Not enough memory for transparency tables");
             return false;
         }
-        std::memcpy(table, data + 1 + static_cast<std::size_t>(k) * TRANSPARENCY_TABLE_SIZE, TRANSPARENCY_TABLE_SIZE);
+        in.bytes(table, TRANSPARENCY_TABLE_SIZE);
         Transparency_Tables[k] = table;
         Transparency_Table_Count = static_cast<std::uint8_t>(k + 1);
     }

@@ -2,6 +2,7 @@
 #include "b3d_error.h"
 #include "b3d_level.h"
 #include "b3d_model.h"
+#include "kx_bytes.h"
 
 #include <chrono>
 #include <cmath>
@@ -14,32 +15,15 @@ std::int32_t Map_Warning_Pause = 3000;
 
 namespace {
 
-// Little-endian fields at fixed places; the caller has checked that they lie inside the data.
-std::int16_t get16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
-std::int32_t get32(const std::uint8_t* p)
+double get_double(kx_byte_reader& in)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-double get_double(const std::uint8_t* p)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | p[i];
+    const std::uint64_t bits = in.u32() | static_cast<std::uint64_t>(in.u32()) << 32;
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
-void put16(std::uint8_t* p, std::int32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
-}
+void put16(std::uint8_t* p, std::int32_t v) { kx_put_le16(p, static_cast<std::uint32_t>(v)); }
+void put32(std::uint8_t* p, std::int32_t v) { kx_put_le32(p, static_cast<std::uint32_t>(v)); }
 void put_double(std::uint8_t* p, double v)
 {
     std::uint64_t bits;
@@ -54,38 +38,40 @@ void pause_for_warning()
         std::this_thread::sleep_for(std::chrono::milliseconds(Map_Warning_Pause));
 }
 
-void read_object(const std::uint8_t* p, World_Object& o)
+void read_object(kx_byte_reader in, World_Object& o)
 {
-    o.sprite = get16(p);
-    o.bitmap = get16(p + 2);
-    o.height = get16(p + 4);
-    o.width = get16(p + 6);
-    o.placed_width = get16(p + 8);
-    o.blend = p[10];
-    o.mirror_x = p[11];
-    o.mirror_y = p[12];
-    for (int i = 0; i < 8; ++i)
-        o.extra[i] = get16(p + 14 + 2 * i);
-    o.x = get_double(p + 32);
-    o.y = get_double(p + 40);
-    o.z = get_double(p + 48);
-    o.cell_x = get16(p + 56);
-    o.cell_z = get16(p + 58);
-    o.tint = p[60];
-    o.light = p[61];
+    o.sprite = in.s16();
+    o.bitmap = in.s16();
+    o.height = in.s16();
+    o.width = in.s16();
+    o.placed_width = in.s16();
+    o.blend = in.u8();
+    o.mirror_x = in.u8();
+    o.mirror_y = in.u8();
+    in.skip(1);
+    for (std::int16_t& e : o.extra)
+        e = in.s16();
+    in.skip(2);
+    o.x = get_double(in);
+    o.y = get_double(in);
+    o.z = get_double(in);
+    o.cell_x = in.s16();
+    o.cell_z = in.s16();
+    o.tint = in.u8();
+    o.light = in.u8();
 }
 
-void read_cell(const std::uint8_t* p, World_Cell& c)
+void read_cell(kx_byte_reader in, World_Cell& c)
 {
-    c.tile = get16(p);
-    c.reserved1 = p[2];
-    c.reserved2 = p[3];
-    for (int i = 0; i < 4; ++i) {
-        c.floor[i] = get16(p + 4 + 2 * i);
-        c.ceiling[i] = get16(p + 12 + 2 * i);
-    }
-    c.tint = p[20];
-    c.light = p[21];
+    c.tile = in.s16();
+    c.reserved1 = in.u8();
+    c.reserved2 = in.u8();
+    for (std::int16_t& f : c.floor)
+        f = in.s16();
+    for (std::int16_t& k : c.ceiling)
+        k = in.s16();
+    c.tint = in.u8();
+    c.light = in.u8();
 }
 
 } // namespace
@@ -97,23 +83,21 @@ bool Read_Map(const std::uint8_t* data, std::size_t size, const char* name, std:
         Fatal_Error("The map file is shorter than its %s say : %s", part, name);
         return false;
     };
-    std::size_t at = 0;
-    if (size < 2)
-        return short_file("header");
-    std::int32_t last = get16(data);
-    at = 2;
+    kx_byte_reader in(data, size);
+    std::int32_t last = in.s16();
     std::int32_t saved_cell_size = 0;
     if (last == MAP_MARKER) {
-        if (size < 8)
+        saved_cell_size = in.s32();
+        last = in.s16();
+        if (!in.ok())
             return short_file("header");
-        saved_cell_size = get32(data + 2);
-        last = get16(data + 6);
-        at = 8;
         if (saved_cell_size < 1) {
             Fatal_Error("The map file was saved with cell size %i : %s", saved_cell_size, name);
             return false;
         }
     } else {
+        if (!in.ok())
+            return short_file("header");
         std::fputs("Reading a map saved in the OLD format...\n", stdout);
         pause_for_warning();
     }
@@ -123,13 +107,12 @@ bool Read_Map(const std::uint8_t* data, std::size_t size, const char* name, std:
                     last, extra_objects, B3D_LAST_LEVEL_OBJECT, name);
         return false;
     }
-    const std::size_t object_bytes = static_cast<std::size_t>(last + 1) * MAP_OBJECT_RECORD;
-    if (size - at < object_bytes + 4)
+    if (in.left() < static_cast<std::size_t>(last + 1) * MAP_OBJECT_RECORD + 4)
         return short_file("object count and world size");
     object_count = last;
-    for (std::int32_t i = 0; i <= last; ++i, at += MAP_OBJECT_RECORD) {
+    for (std::int32_t i = 0; i <= last; ++i) {
         World_Object& o = objects[i];
-        read_object(data + at, o);
+        read_object(in.sub(MAP_OBJECT_RECORD), o);
         if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z)) {
             Fatal_Error("Object %i of the map file stands at a position that is not a number : %s", i, name);
             return false;
@@ -139,20 +122,19 @@ bool Read_Map(const std::uint8_t* data, std::size_t size, const char* name, std:
             o.z = o.z * p.cell_size / saved_cell_size;
         }
     }
-    const std::int32_t rows = get16(data + at);
-    const std::int32_t columns = get16(data + at + 2);
-    at += 4;
+    const std::int32_t rows = in.s16();
+    const std::int32_t columns = in.s16();
     if (rows != p.world_height || columns != p.world_width) {
         Fatal_Error("The map file's world of %i rows and %i columns differs from the def file's %i x %i : %s", rows,
                     columns, p.world_height, p.world_width, name);
         return false;
     }
     const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    if ((size - at) / MAP_CELL_RECORD < cells)
+    if (in.left() / MAP_CELL_RECORD < cells)
         return short_file("rows and columns");
-    for (std::size_t i = 0; i < cells; ++i, at += MAP_CELL_RECORD) {
+    for (std::size_t i = 0; i < cells; ++i) {
         World_Cell cell;
-        read_cell(data + at, cell);
+        read_cell(in.sub(MAP_CELL_RECORD), cell);
         if (cell.tile != 0 && (cell.tile < 1 || cell.tile >= B3D_TILES || !tiles[cell.tile].defined)) {
             Fatal_Error("A tile number used in the map is not defined in the def file! -> %i", cell.tile);
             return false;

@@ -185,8 +185,8 @@ void Init_Sprite_Font_Map()
         Sprite_Font_Map['A' + i] = static_cast<std::int16_t>(200 + i);
     for (int i = 0; i < 10; ++i)
         Sprite_Font_Map['0' + i] = static_cast<std::int16_t>(226 + i);
-    Sprite_Font_Map[' '] = 236;
-    Sprite_Font_Map['-'] = 237;
+    Sprite_Font_Map[static_cast<unsigned char>(' ')] = 236;
+    Sprite_Font_Map[static_cast<unsigned char>('-')] = 237;
     Sprite_Font_Map[255] = 238;
     const char* rest = "!#$%&'()@*\\:,=.+?\";/";
     for (int i = 0; rest[i]; ++i)
