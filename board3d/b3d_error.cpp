@@ -2,8 +2,7 @@
 #include "b3d_error.h"
 
 #include "b3d_model.h"
-#include "kx_dsp.h"
-#include "kx_msgbox.h"
+#include "kx_report.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +16,7 @@ int g_quit_requested = 0;
 int g_box_showing = 0;
 void (*g_reporter)(const char*) = nullptr;
 void (*g_sound_player)(std::int32_t) = nullptr;
+void (*g_quit_handler)() = nullptr;
 
 } // namespace
 
@@ -39,7 +39,7 @@ void Fatal_Error(const char* format, ...)
     // A box raised from inside another one's modal loop would stack boxes for one failure.
     if (!g_box_showing) {
         g_box_showing = 1;
-        kx_msgbox(text, nullptr, 0);
+        kx_report_box(text, nullptr, 0);
         g_box_showing = 0;
     }
     Quit_Program();
@@ -64,8 +64,11 @@ void Quit_Program()
     if (g_quit_requested)
         return;
     g_quit_requested = 1;
-    kx_dsp_quit();
+    if (g_quit_handler)
+        g_quit_handler();
 }
+
+void Set_Quit_Handler(void (*handler)()) { g_quit_handler = handler; }
 
 int Quit_Requested() { return g_quit_requested; }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// Shows "Error: " + the formatted text (cut to 500 bytes) in a box, then asks the program to quit.
+// Shows "Error: " + the formatted text (cut to 500 bytes) in the engine's box, then asks the program to quit.
 // It never ends the process: an operation that cannot go on stops and returns, the main loop then
 // shuts the program down once and ends it with Fatal_Exit_Code(). A fatal error raised while another
 // one's box shows is recorded without a second box.
@@ -21,8 +21,10 @@ void Fatal_Error_Reset();
 // Where the texts go in place of the box (tools and tests); null restores the box.
 void Fatal_Error_Set_Reporter(void (*reporter)(const char* text));
 
-// Asks the main window to close; a second request while the first is pending does nothing.
+// Asks the main window to close through the quit handler; a second request while the first is pending
+// does nothing. The game installs the display module's quit (kx_dsp_quit) at start-up.
 void Quit_Program();
+void Set_Quit_Handler(void (*handler)());
 int Quit_Requested();
 
 // Passes the sample number to the game's player, set by the game at start-up.

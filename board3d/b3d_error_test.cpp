@@ -9,6 +9,8 @@ namespace {
 
 TEST_F(level_test, FatalErrorShowsItsBoxOnceAndAsksToQuitOnce)
 {
+    static int quits = 0;
+    Set_Quit_Handler([] { ++quits; });
     Fatal_Error_Set_Reporter(nullptr);
     Fatal_Error("You cant have more than %i frames per moving cell", 30);
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -21,6 +23,11 @@ TEST_F(level_test, FatalErrorShowsItsBoxOnceAndAsksToQuitOnce)
     EXPECT_EQ(boxes.boxes.back().text.size(), 499u);
     EXPECT_EQ(Fatal_Error_Count(), 2);
     Quit_Program(); // the request is pending already
+    EXPECT_EQ(quits, 1);
+    Fatal_Error_Reset();
+    Quit_Program();
+    EXPECT_EQ(quits, 2);
+    Set_Quit_Handler(nullptr);
     Fatal_Error_Reset();
     EXPECT_EQ(Fatal_Exit_Code(), 0);
     EXPECT_EQ(Quit_Requested(), 0);
