@@ -82,6 +82,8 @@ bool menu_event(plat_window* window, const SDL_Event& event);
 void menu_open(plat_window* window, int bar_item, bool drop); // enters the menu loop
 void menu_close(plat_window* window);
 void menu_forget(plat_window* window); // frees the bar's cached text pictures of that window
+// The open drop-downs' rectangles in window coordinates, outer first (for tests).
+std::vector<plat_rect> menu_drop_boxes(plat_window* window);
 void menu_shutdown();
 
 // Screen position of the client area's top-left corner.

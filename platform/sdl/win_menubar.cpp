@@ -83,6 +83,11 @@ layout_t layout(plat_window* window)
         return l;
     plat_menu* m = d->menu->items[static_cast<size_t>(d->menu_ui.bar_item)].sub;
     SDL_Point at{l.bar[static_cast<size_t>(d->menu_ui.bar_item)].x, bh};
+    // The drop-downs are drawn inside the window: each is placed, and moved if need be, so that it shows whole
+    // (a submenu that has no room on the right of its menu opens on its left, as a desktop's menus do).
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(d->sdl, &win_w, &win_h);
+    int parent_left = at.x;
     for (size_t level = 0; m && level < d->menu_ui.selection.size(); ++level) {
         int label_w = 0, hint_w = 0, h = 2;
         for (const auto& it : m->items) {
@@ -95,7 +100,12 @@ layout_t layout(plat_window* window)
         }
         int w = k_check_w + label_w + (hint_w ? k_hint_gap + hint_w : 0) + k_arrow_w;
         w = std::max(w, 120);
-        drop dr{m, {at.x, at.y, w, h + 2}, {}};
+        h += 2;
+        if (win_w > 0 && at.x + w > win_w)
+            at.x = level == 0 || parent_left - w + 2 < 0 ? std::max(0, win_w - w) : parent_left - w + 2;
+        if (win_h > 0 && at.y + h > win_h)
+            at.y = std::max(0, win_h - h);
+        drop dr{m, {at.x, at.y, w, h}, {}};
         int y = at.y + 2;
         for (const auto& it : m->items) {
             dr.items.push_back({at.x + 2, y, w - 4, item_height(it)});
@@ -106,6 +116,7 @@ layout_t layout(plat_window* window)
         if (sel < 0 || sel >= static_cast<int>(m->items.size()))
             break;
         SDL_Rect r = dr.items[static_cast<size_t>(sel)];
+        parent_left = dr.box.x;
         at = {dr.box.x + dr.box.w - 2, r.y - 2};
         m = m->items[static_cast<size_t>(sel)].sub;
     }
@@ -515,6 +526,14 @@ void menu_draw(plat_window* window, SDL_Renderer* r, int width, int top)
                 draw_arrow(r, ir.x + ir.w - 12, ir.y + (ir.h - 9) / 2, fg);
         }
     }
+}
+
+std::vector<plat_rect> menu_drop_boxes(plat_window* window)
+{
+    std::vector<plat_rect> boxes;
+    for (const drop& dr : layout(window).drops)
+        boxes.push_back({dr.box.x, dr.box.y, dr.box.x + dr.box.w, dr.box.y + dr.box.h});
+    return boxes;
 }
 
 void menu_forget(plat_window* window)

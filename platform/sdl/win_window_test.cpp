@@ -187,6 +187,36 @@ TEST_F(Windows, CloseDestroysButOnlyTheProgramEndsTheLoop)
     EXPECT_TRUE(quit);
 }
 
+// In a narrow window a drop-down and its submenu are moved so that they show whole: the submenu that has no
+// room on the right opens on the left, and a click on what is shown chooses it.
+TEST_F(Windows, DropDownsShowWholeInsideANarrowWindow)
+{
+    plat_set_window_pos(window, PLAT_Z_KEEP, 0, 0, 240, 260, PLAT_SWP_NOMOVE | PLAT_SWP_NOZORDER);
+    plat_internal::menu_open(window, 1, true);
+    plat_internal::data(window)->menu_ui.selection = {2, 0}; // "Change Resolution" open
+    const std::vector<plat_rect> boxes = plat_internal::menu_drop_boxes(window);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const plat_rect& b : boxes) {
+        EXPECT_GE(b.left, 0);
+        EXPECT_LE(b.right, 240);
+        EXPECT_GE(b.top, 0);
+        EXPECT_LE(b.bottom, 260);
+    }
+    EXPECT_LT(boxes[1].left, boxes[0].left + (boxes[0].right - boxes[0].left) / 2); // not to the right of it
+    // A click on the second item of the submenu where it is drawn.
+    const plat_rect& sub = boxes[1];
+    const int item_h = (sub.bottom - sub.top - 4) / 2;
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.windowID = window_id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = (sub.left + sub.right) / 2;
+    e.button.y = sub.top + 2 + item_h + item_h / 2;
+    EXPECT_TRUE(plat_internal::menu_event(window, e));
+    run_queue();
+    EXPECT_TRUE(saw(PLAT_WM_COMMAND, 50101));
+}
+
 TEST_F(Windows, AltF4ClosesTheWindow)
 {
     push_key(SDLK_F4, SDL_SCANCODE_F4, true, KMOD_LALT);
