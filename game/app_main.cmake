@@ -1,2 +1,9 @@
 # Tests of the program's shell: start-up, window procedure, main loop, About dialog and shutdown.
 games_add_test(app_main_test SOURCES app_main_test.cpp LIBS game kx_packer)
+
+# The program itself on X displays of its own (Xvfb), without a window manager; skipped without Xvfb.
+if(GAMES_BUILD_TESTS AND TARGET kxfalrok)
+  add_test(NAME kxfalrok_desktop_check
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app_main_desktop_check.sh ${KXFALROK_DIR})
+  set_tests_properties(kxfalrok_desktop_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()

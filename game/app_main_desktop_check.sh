@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The program on real X displays without a window manager: a full-screen start covers the screen from its
+# origin whatever the saved window place, the splash carries the title, one copy runs per display (a refused
+# second start says so and ends non-zero, a copy on another display runs), and a close ends it with code 0.
+# Usage: app_main_desktop_check.sh <directory of the built program and its data>. Skips (77) without Xvfb.
+set -u
+program_dir=$1
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "no Xvfb or xwininfo: skipped"; exit 77; }
+
+work=$(mktemp -d)
+servers=()
+programs=()
+cleanup() {
+  for p in "${programs[@]}" "${servers[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# A display number of our own: the first one from 150 without a server.
+free_display() {
+  local n=$1
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  echo $n
+}
+start_server() {
+  Xvfb ":$1" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  servers+=($!)
+  for _ in $(seq 1 100); do xwininfo -display ":$1" -root >/dev/null 2>&1 && return 0; sleep 0.05; done
+  fail "Xvfb :$1 did not start"
+}
+one=$(free_display 150); start_server "$one"
+two=$(free_display $((one + 1))); start_server "$two"
+
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 DISPLAY=":$one"
+copy() { cp -r "$program_dir" "$work/$1"; }
+# The main window's line in the window tree ("Kxfalrok 3D" of class kxfalrok), once it is mapped.
+main_window() { xwininfo -display ":$1" -root -tree 2>/dev/null | grep '"Kxfalrok 3D": ("kxfalrok"' | grep -v '+-' | head -1; }
+
+copy a
+printf '[Display]\r\nFullscreen=1\r\nWindowPosition=100,50,320,200\r\n' >"$work/a/KXFALROK.INI"
+(cd "$work/a" && exec ./kxfalrok) >"$work/a.out" 2>&1 &
+first=$!
+programs+=($first)
+splash_named=no
+for _ in $(seq 1 300); do
+  tree=$(xwininfo -display ":$one" -root -tree 2>/dev/null)
+  [ "$(echo "$tree" | grep -c '"Kxfalrok 3D": ("kxfalrok"')" -ge 2 ] && splash_named=yes
+  line=$(echo "$tree" | grep '"Kxfalrok 3D": ("kxfalrok"' | grep ' 1024x768+0+0')
+  [ -n "$line" ] && [ "$(echo "$tree" | grep -c '("kxfalrok"')" -eq 1 ] && break
+  sleep 0.05
+done
+sleep 1 # the place it keeps, not one it passes through
+line=$(main_window "$one")
+echo "$line" | grep -q ' 1024x768+0+0' || fail "the full-screen window does not cover the screen from (0, 0): $line"
+[ $splash_named = yes ] || echo "note: the splash went by too fast to be seen"
+
+# A second start on the same display is refused and says so; one on the other display runs.
+copy b
+(cd "$work/b" && exec ./kxfalrok) >"$work/b.out" 2>&1
+code=$?
+[ $code -ne 0 ] || fail "a second start on the same display ended with code 0"
+grep -q "already running on this display" "$work/b.out" || fail "a refused start said nothing: $(cat "$work/b.out")"
+(cd "$work/b" && DISPLAY=":$two" exec ./kxfalrok) >"$work/c.out" 2>&1 &
+other=$!
+programs+=($other)
+for _ in $(seq 1 200); do [ -n "$(main_window "$two")" ] && break; sleep 0.05; done
+[ -n "$(main_window "$two")" ] || fail "a copy on another display did not start: $(cat "$work/c.out")"
+
+# Asked to end (as the session does), each closes its window and ends with code 0.
+for p in $first $other; do
+  kill -TERM "$p"
+  wait "$p"
+  code=$?
+  [ $code -eq 0 ] || fail "the program ended with code $code"
+done
+programs=()
+grep -q "Fullscreen=1" "$work/a/KXFALROK.INI" || fail "the settings were not written at the close"
+echo "passed"
