@@ -96,6 +96,15 @@ char Sim_Cell_Char(int code)
 
 std::string Sim_Run(const Sim_Options& options, const std::vector<std::uint8_t>& keys)
 {
+    return Sim_Run(
+        options,
+        [&keys](long step) { return step < static_cast<long>(keys.size()) ? keys[static_cast<std::size_t>(step)] : 0; },
+        nullptr);
+}
+
+std::string Sim_Run(const Sim_Options& options, const std::function<std::uint8_t(long step)>& player,
+                    std::vector<std::uint8_t>* played)
+{
     static std::uint8_t key_map[256];
     std::memset(key_map, 0, sizeof key_map);
     game = Game_State{};
@@ -113,7 +122,9 @@ std::string Sim_Run(const Sim_Options& options, const std::vector<std::uint8_t>&
     Game_Start(options.set, options.level);
     long step = 0;
     while (step < options.steps && game.game_over_timer == 0) {
-        const std::uint8_t byte = step < static_cast<long>(keys.size()) ? keys[static_cast<std::size_t>(step)] : 0;
+        const std::uint8_t byte = player(step);
+        if (played)
+            played->push_back(byte);
         for (const auto& control : kControls)
             if (byte & control.bit)
                 key_map[control.key] = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ bool Sim_Parse_Args(int argc, const char* const* argv, Sim_Options& options, std
 // score, lines left, level, world and random draws, then the 15 x 12 board, one character per class of
 // cell code.
 std::string Sim_Run(const Sim_Options& options, const std::vector<std::uint8_t>& keys);
+// The same with a player that gives each step's byte from the game state it sees (tests' scripted
+// players); the bytes it gave go to played, so a later run from a keys file repeats the game.
+std::string Sim_Run(const Sim_Options& options, const std::function<std::uint8_t(long step)>& player,
+                    std::vector<std::uint8_t>* played);
 
 // The character of a cell code's class: '.' empty, '#' locked block (1..17), 'F' level fill,
 // 'S' single block, 'R' rising row, 'A' anchor hit, 'B' bomb hit, '@' moving, '~' flashing, '|' wall.
