@@ -118,6 +118,8 @@ TEST_F(Specials, WeightSinksThroughEachHoleOneAtATime)
     while (game.weight_sink && guard++ < 20);
     EXPECT_EQ(picture(9), "..........\n..........\n....w.....\n....#.....\n....#.....\n");
     EXPECT_EQ(count_sound(18), 2);
+    for (int r = 0; r < BOARD_ROWS; ++r) // a settle lowers the sinking play cells only, never the walls
+        EXPECT_TRUE(game.board.cell[r][0] == CELL_WALL && game.board.cell[r][11] == CELL_WALL) << r;
 }
 
 TEST_F(Specials, WeightWithoutAHoleStaysABlock)

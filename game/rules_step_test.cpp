@@ -177,6 +177,8 @@ TEST_F(Step, FullRowsFlashThenGoWithTheirPoints)
         Game_Step();
         ASSERT_EQ(game.row_flash, 1);
         EXPECT_EQ(picture(13), "~~~~~~~~~~\n"); // hidden first (timer 23.7, phase 7)
+        EXPECT_EQ(game.board.cell[13][0], CELL_WALL); // only play cells flash
+        EXPECT_EQ(game.board.cell[13][11], CELL_WALL);
         steps(66);
         EXPECT_EQ(picture(13), "##########\n"); // shown again at timer 3.9 (phase 3)
         int guard = 0;
