@@ -27,13 +27,18 @@ void Cell_Objects_Create()
     if (!rules_host.create_object || !geometry(g))
         return;
     const int b = g.cell_size;
+    int first = 0;
+    bool consecutive = true;
     for (int r = 0; r < PLAY_ROWS; ++r)
         for (int c = PLAY_FIRST_COLUMN; c <= PLAY_LAST_COLUMN; ++c) {
             const double x = 33 * b + (c - 1) * b / 2 + g.block_width / 2;
             const int n = rules_host.create_object(1, x, kOutOfSight, cell_depth(g, r));
             if (r == 0 && c == PLAY_FIRST_COLUMN)
-                first_cell_object = n;
+                first = n;
+            consecutive = consecutive && n != 0 && n == first + r * 10 + (c - 1);
         }
+    // The cell of an object is found by its number: a table that ran full leaves the board without them.
+    first_cell_object = consecutive ? first : 0;
     const double z = (g.world_height - 10) * b + 3 * b + 2;
     rules_host.create_object(226, 31 * b - 2, -10.0, z);
     rules_host.create_object(227, 32 * b - 2, -10.0, z);

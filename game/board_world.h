@@ -1,0 +1,18 @@
+// The rules' board seam on the 3D board engine: the board level, its world cells and the cell objects.
+#pragma once
+
+#include "rules_state.h"
+
+// Fills the board hooks of rules_host (world cells, objects, explosions, animations, horizon, fatal
+// errors, loading the board level) with the 3D board engine's model.
+void Board_World_Install(Rules_Host& host);
+
+// Loads a board level and prepares it for the game: the level files, the transparency tables and the
+// board's cell objects. False after a fatal error.
+bool Load_Board_Level(const char* def_name, const char* map_name);
+// Frees the loaded board level, if any.
+void Free_Board_Level();
+bool Board_Level_Loaded();
+// The names of the loaded board level's files.
+const char* Board_Level_Def_Name();
+const char* Board_Level_Map_Name();
