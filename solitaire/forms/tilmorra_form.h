@@ -1,4 +1,7 @@
 // The main window TTilmorra: menus, toolbar, status bar, the board's paint box, music, start-up and close.
+// Defined by topic: tilmorra_form.cpp (construction, start-up, close, drawing, mouse),
+// tilmorra_form_menus.cpp, tilmorra_form_toolbar.cpp (with the status bar), tilmorra_form_music.cpp,
+// tilmorra_form_layouts.cpp (layouts and the editor) and tilmorra_form_hall.cpp (hall of fame).
 #pragma once
 
 #include <QCursor>
