@@ -23,7 +23,8 @@ QImage PlainTileset() {
 
 struct DealtBoard {
   Board board;
-  BoardDrawing drawing;
+  bool bigWindow = true;
+  BoardDrawing drawing{bigWindow};
   DrawRequest request;
   DealtBoard() {
     ClockSeededRandom random;

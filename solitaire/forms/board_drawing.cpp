@@ -55,13 +55,14 @@ bool overlaps(const QRect& a, const QRect& b) {
 
 }  // namespace
 
-BoardDrawing::BoardDrawing()
+BoardDrawing::BoardDrawing(const bool& bigWindow)
     : Pai(blankPicture(kPaiWidth, kPaiHeight)),
       Buffer(blankPicture(kBufferWidth, kBufferHeight)),
       ImageFond(blankPicture(kBufferWidth, kBufferHeight)),
       SmallBuf(blankPicture(kTileWidth, kTileHeight)),
       Screen(blankPicture(kBufferWidth, kBufferHeight)),
-      CellMap(static_cast<std::size_t>(kHitMapWidth) * kHitMapHeight) {
+      CellMap(static_cast<std::size_t>(kHitMapWidth) * kHitMapHeight),
+      bigWindow_(bigWindow) {
   Filled = blankPicture(kFaceWidth, kFaceHeight);
   Filled.fill(Qt::white);
   // The table is kept for a grid of 40 x 50 and rescaled once to Pai's slots of 46 x 56.
@@ -74,7 +75,7 @@ BoardDrawing::BoardDrawing()
 
 QPoint BoardDrawing::FaceCorner(int x, int y, int level) const {
   int px = 20 * x + 6 * level - 46, py = 25 * y - 6 * level - 59;
-  if (BigWindow) {
+  if (BigWindow()) {
     px += kBigWindowDx;
     py += kBigWindowDy;
   }
@@ -163,8 +164,8 @@ void BoardDrawing::ShowIt(const DrawRequest& request, int x, int y, int level, i
     }
   }
   // The hit map is filled whether or not the tile was drawn.
-  const int qx = BigWindow ? px - 6 - kBigWindowDx : px - 6;
-  const int qy = BigWindow ? py - kBigWindowDy : py;
+  const int qx = BigWindow() ? px - 6 - kBigWindowDx : px - 6;
+  const int qy = BigWindow() ? py - kBigWindowDy : py;
   const int i0 = std::max(0, qx / 3), j0 = std::max(0, qy / 3);
   for (int i = i0; i <= i0 + 14 && i < kHitMapWidth; ++i)
     for (int j = j0 + 1; j <= j0 + 18 && j < kHitMapHeight; ++j) HitMap[i][j] = static_cast<std::uint8_t>(tile);
@@ -172,8 +173,8 @@ void BoardDrawing::ShowIt(const DrawRequest& request, int x, int y, int level, i
 
 void BoardDrawing::MarkCells(int level, int x, int y) {
   const QPoint p = FaceCorner(x, y, level);
-  const int qx = BigWindow ? p.x() - 6 - kBigWindowDx : p.x() - 6;
-  const int qy = BigWindow ? p.y() - kBigWindowDy : p.y();
+  const int qx = BigWindow() ? p.x() - 6 - kBigWindowDx : p.x() - 6;
+  const int qy = BigWindow() ? p.y() - kBigWindowDy : p.y();
   const int i0 = std::max(0, qx / 3), j0 = std::max(0, qy / 3);
   const TileCell cell{x, y, level};
   for (int i = i0; i <= i0 + 14 && i < kHitMapWidth; ++i)

@@ -50,7 +50,10 @@ struct DrawRequest {
 // is the picture the paint box shows; everything reaches it through here.
 class BoardDrawing {
 public:
-  BoardDrawing();
+  // bigWindow is the game's flag of the large window (SolitaireGame::BigWindow): the drawing reads
+  // it at every use and keeps no copy, so the flag lives in one place.
+  explicit BoardDrawing(const bool& bigWindow);
+  BoardDrawing(const bool&&) = delete;  // the flag must outlive the drawing
 
   // --- pictures ---
   QImage PaiBuffer;  // the loaded tileset or theme picture, sized to its file
@@ -70,7 +73,8 @@ public:
   // at [i * kHitMapHeight + j].
   std::vector<TileCell> CellMap;
 
-  bool BigWindow = true;
+  // Board drawn kBigWindowDx right and kBigWindowDy down.
+  bool BigWindow() const { return bigWindow_; }
   QRect ClipRect = kWholeBoard;
 
   // Hover state.
@@ -121,6 +125,7 @@ public:
   void BackgroundToBuffer();
 
 private:
+  const bool& bigWindow_;
   void MarkCells(int level, int x, int y);
   QImage* target_ = &Buffer;  // where the current redraw composes
 };

@@ -98,8 +98,7 @@ public:
 class BoardDrawingTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    d = std::make_unique<BoardDrawing>();
-    d->BigWindow = false;
+    d = std::make_unique<BoardDrawing>(bigWindow);
     d->PaiBuffer = SyntheticTileset();
     d->ChangeTexture();
     d->ImageFond.fill(kGround);
@@ -115,6 +114,7 @@ protected:
     return {};
   }
 
+  bool bigWindow = false;  // the game's flag, as the drawing reads it
   std::unique_ptr<BoardDrawing> d;
   Board board;
   DrawRequest request;
@@ -234,7 +234,7 @@ TEST_F(BoardDrawingTest, ClippedRedrawChangesTheScreenOnlyInTheClipButMapsEveryT
 }
 
 TEST_F(BoardDrawingTest, BigWindowMovesTheBoardButNotTheHitMap) {
-  d->BigWindow = true;
+  bigWindow = true;
   board.PlaceTile(5, 10, 8, 1);
   Draw();
   const QPoint c = Corner(10, 8, 1) + QPoint(kBigWindowDx, kBigWindowDy);

@@ -9,12 +9,6 @@ const char* const kSettingsKeys[kSettingsKeyCount] = {
     "LastLoadedBackground", "LastLoadedTheme", "KeyboardLayout", "StartMusic", "ShowHallOfFame", "CoolMouse",
     "UseTheme", "ShowTime", "EnableHall"};
 
-TlxSettings DefaultSettings(const std::string& programDir) {
-  TlxSettings s;
-  s.LastLoadedTheme = programDir + "chinese.bmp";
-  return s;
-}
-
 TlxSettings ReadSettings(const plat::IniFile& ini, const std::string& programDir) {
   const TlxSettings d = DefaultSettings(programDir);
   const char* v = kSettingsSection;

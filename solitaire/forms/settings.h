@@ -5,6 +5,7 @@
 
 #include "hall_of_fame.h"
 #include "ini_file.h"
+#include "tlx_settings.h"
 
 namespace tilmorra {
 
@@ -12,45 +13,8 @@ inline constexpr const char* kSettingsFileName = "Tlx.ini";
 inline constexpr const char* kSettingsSection = "Vantro";
 inline constexpr int kSettingsKeyCount = 23;
 
-// Background choices as stored.
-enum StoredBackground { kBackgroundSkyWatcher = 0, kBackgroundChina = 1, kBackgroundNone = 2, kBackgroundDisk = 3 };
-// Tileset choices as stored.
-enum StoredTileset { kTilesetDisk = 0, kTilesetClassic = 1, kTilesetIvory = 2 };
-
-// Every option of the settings file, with the defaults of a first start.
-struct TlxSettings {
-  int Highlight = 0;
-  bool Invert = true;
-  bool ShowMoves = true;
-  bool PlayMusic = true;
-  bool PlaySounds = true;
-  bool NeverWarn = false;
-  std::string CurrentPlayer1 = "Player1";
-  int Background = kBackgroundChina;
-  int BoardNumber = 1;
-  bool SetRes800 = false;
-  bool StartDirectly = true;
-  int Tileset = kTilesetClassic;
-  std::string LastLoadedTileset;
-  std::string LastLoadedLayout;
-  std::string LastLoadedBackground;
-  std::string LastLoadedTheme;  // the program directory + "chinese.bmp" unless stored
-  int KeyboardLayout = 0;
-  bool StartMusic = true;
-  bool ShowHallOfFame = false;
-  bool CoolMouse = true;
-  bool UseTheme = true;
-  bool ShowTime = true;
-  bool EnableHall = true;
-
-  friend bool operator==(const TlxSettings&, const TlxSettings&) = default;
-};
-
 // The keys of section "Vantro" in the order they are read and written.
 extern const char* const kSettingsKeys[kSettingsKeyCount];
-
-// The defaults; programDir ends with a directory separator.
-TlxSettings DefaultSettings(const std::string& programDir);
 
 // The 23 keys in the table order; a missing key, or a number that is not one, gives the default.
 TlxSettings ReadSettings(const plat::IniFile& ini, const std::string& programDir);

@@ -60,7 +60,7 @@ bool AsyncKeys::KeyDown(int virtualKey) {
 }
 
 TTilmorra::TTilmorra(Options options, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)), game_(*this, ticks_, random_, keys_) {
+    : QMainWindow(parent), options_(std::move(options)), game_(*this, ticks_, random_, keys_), drawing_(game_.BigWindow) {
   setObjectName(QStringLiteral("Tilmorra"));
   programDir_ = options_.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : options_.ProgramDir;
   if (!programDir_.endsWith('/')) programDir_ += '/';
@@ -175,7 +175,7 @@ void TTilmorra::Init() {
   gameBox_->setMinimumSize(kBufferWidth, kBufferHeight);
 
   // 4. No game yet; the clip is the whole board.
-  game_.Stopped = true;
+  game_.ResetStartUpState();
   drawing_.ClipRect = kWholeBoard;
 
   // 5. The settings, in the table order.
@@ -186,13 +186,10 @@ void TTilmorra::Init() {
   showMoves_->setChecked(set.ShowMoves);
   playMusic_->setChecked(set.PlayMusic);
   PlaySounds = set.PlaySounds;
-  game_.NeverWarn = set.NeverWarn;
   CurrentPlayerName = q(set.CurrentPlayer1);
-  game_.BoardNumber = set.BoardNumber;
   res800_->setChecked(set.SetRes800);
   startupGame_->setChecked(set.StartDirectly);
   LastLoadedTileset = q(set.LastLoadedTileset);
-  game_.LastLoadedLayout = set.LastLoadedLayout;
   LastLoadedBackground = q(set.LastLoadedBackground);
   LastLoadedTheme = q(set.LastLoadedTheme);
   KeyboardLayout = set.KeyboardLayout;
@@ -201,18 +198,19 @@ void TTilmorra::Init() {
   useTheme_->setChecked(set.UseTheme);
   showTime_->setChecked(set.ShowTime);
   enableHall_->setChecked(set.EnableHall);
+  // The game's part (warning, layout and its file, two-player keys) in one call.
+  game_.ApplySettings(set);
 
   // 6. The hall of fame's 50 rows.
   IniKeyValueStore store(*iniFile_);
   game_.Hall.Read(store);
 
-  // 7. Remembered files that are gone are forgotten (the theme is not checked).
+  // 7. Remembered files that are gone are forgotten (the theme is not checked; the game forgets
+  // its layout file itself).
   if (!QFileInfo::exists(LastLoadedTileset)) LastLoadedTileset.clear();
-  if (!QFileInfo::exists(q(game_.LastLoadedLayout))) game_.LastLoadedLayout.clear();
   if (!QFileInfo::exists(LastLoadedBackground)) LastLoadedBackground.clear();
 
-  // 8. The two-player keys.
-  game_.SelectKeyboard(KeyboardLayout);
+  // 8. The two-player keys' check marks (the game took the keys with the settings).
   qwerty_->setChecked(KeyboardLayout == 0);
   azerty_->setChecked(KeyboardLayout == 1);
   plat::AsyncKeyState::instance();  // its filter watches the keys from now on
@@ -244,28 +242,21 @@ void TTilmorra::Init() {
   if (screenWidth_ == 640) {
     tools_->hide();
     mediaButtons_->hide();
-    drawing_.BigWindow = game_.BigWindow = false;
+    game_.BigWindow = false;
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     gameBox_->setMinimumSize(0, 0);
     move(0, 0);
     resize(640, 480);
   } else {
-    drawing_.BigWindow = game_.BigWindow = true;
+    game_.BigWindow = true;
     FitWindow();
     move((screenWidth_ - 710) / 2, (screenHeight_ - 596) / 2);
   }
 
-  // 14. Game state.
+  // 14. The form's state (the game's was reset at step 4).
   HallPanelDirty = false;
-  game_.Finished = game_.EditorMode = game_.TwoPlayerMode = game_.EndShown = game_.Paused = false;
-  game_.Warned = false;
   drawing_.HoverShown = false;
-  game_.ElapsedSeconds = game_.LastRank = 0;
-  game_.PauseElapsed = 0;
   drawing_.HoverTile = drawing_.PrevHoverTile = 0;
-  game_.HighlightedTile = 0;
-  game_.TilesLeft = kTileCount;
-  game_.LayoutName = "External Layout";
   WorkBitmap = QImage();
 
   // 15. The side panel when it was shown last time.
@@ -302,7 +293,7 @@ void TTilmorra::Init() {
 }
 
 void TTilmorra::FitWindow() {
-  if (!drawing_.BigWindow) return;
+  if (!game_.BigWindow) return;
   // The editor panel and the toolbar take turns; the game's editor flag changes only after the
   // panels have been swapped, so ask the panels themselves.
   const bool panelShown = editorPanel_->isVisibleTo(this) || tools_->isVisibleTo(this);
@@ -336,18 +327,15 @@ TlxSettings TTilmorra::CollectSettings() const {
   set.ShowMoves = showMoves_->isChecked();
   set.PlayMusic = playMusic_->isChecked();
   set.PlaySounds = PlaySounds;
-  set.NeverWarn = game_.NeverWarn;
   set.CurrentPlayer1 = s(CurrentPlayerName);
   set.Background = bkSky_->isChecked() ? kBackgroundSkyWatcher
                    : bkChina_->isChecked() ? kBackgroundChina
                    : bkNone_->isChecked()  ? kBackgroundNone
                                            : kBackgroundDisk;
-  set.BoardNumber = game_.BoardNumber;
   set.SetRes800 = res800_->isChecked();
   set.StartDirectly = startupGame_->isChecked();
   set.Tileset = tilesDisk_->isChecked() ? kTilesetDisk : tilesClassic_->isChecked() ? kTilesetClassic : kTilesetIvory;
   set.LastLoadedTileset = s(LastLoadedTileset);
-  set.LastLoadedLayout = game_.LastLoadedLayout;
   set.LastLoadedBackground = s(LastLoadedBackground);
   set.LastLoadedTheme = s(LastLoadedTheme);
   set.KeyboardLayout = KeyboardLayout;
@@ -357,6 +345,7 @@ TlxSettings TTilmorra::CollectSettings() const {
   set.UseTheme = useTheme_->isChecked();
   set.ShowTime = showTime_->isChecked();
   set.EnableHall = enableHall_->isChecked();
+  game_.StoreSettings(set);
   return set;
 }
 
@@ -463,7 +452,7 @@ void TTilmorra::RemoveHover() {
 void TTilmorra::FormMouseMove(QPoint point) {
   if (drawing_.HighlightMode == 0 || game_.TwoPlayerMode || game_.EditorMode || game_.BoardHidden()) return;
   int x = point.x(), y = point.y();
-  if (drawing_.BigWindow) {
+  if (game_.BigWindow) {
     x -= kBigWindowDx;
     y -= kBigWindowDy;
   }

@@ -130,7 +130,7 @@ TEST_F(FormTest, FirstStartDealsPlaysRemovesAPairUndoesAndSavesOnClose) {
   EXPECT_TRUE(f.Item("&Layout/Traditional (Normal)")->isChecked());
   EXPECT_TRUE(f.Item("Options/Keyboard type/Qwerty (US)")->isChecked());
   EXPECT_EQ(f.Media.mode(), plat::MidiPlayer::Mode::Playing);
-  EXPECT_TRUE(f.Drawing().BigWindow);
+  EXPECT_TRUE(f.Drawing().BigWindow());
 
   const auto [a, b] = FreePair();
   ASSERT_NE(a, 0);
@@ -261,7 +261,7 @@ TEST_F(FormTest, DamagedSettingsFileGivesTheDefaults) {
 
 TEST_F(FormTest, SmallScreenHasNoToolbarAndNoBoardOffset) {
   TTilmorra& f = Start(640);
-  EXPECT_FALSE(f.Drawing().BigWindow);
+  EXPECT_FALSE(f.Drawing().BigWindow());
   EXPECT_FALSE(f.Game().BigWindow);
   EXPECT_FALSE(f.Tools()->isVisible());
 }
@@ -458,7 +458,8 @@ TEST(PlayerNameDialog, EveryChangeHoldsHoweverItCloses) {
 }
 
 TEST(HelpTilesetPage, ShowsTheFacesOfTheComposedTiles) {
-  BoardDrawing d;
+  const bool bigWindow = true;
+  BoardDrawing d(bigWindow);
   d.Pai.fill(0xff000000u);
   d.Pai.setPixel(d.FacePos[19].x() + 6, d.FacePos[19].y(), 0xff123456u);  // dots 1, the third group
   d.Pai.setPixel(d.FacePos[39].x() + 6 + 39, d.FacePos[39].y() + 49, 0xff654321u);  // first wind

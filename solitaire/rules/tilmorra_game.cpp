@@ -27,6 +27,35 @@ TilmorraGame::TilmorraGame(ModesView& view, TickSource& ticks, RandomSource& ran
                            KeyStateSource& keys)
     : SolitaireGame(view, ticks, random), modes_(view), keys_(keys) {}
 
+// --- start-up and close ---
+
+void TilmorraGame::ResetStartUpState() {
+  Stopped = true;
+  Finished = EditorMode = TwoPlayerMode = EndShown = Paused = false;
+  Warned = false;
+  ElapsedSeconds = LastRank = 0;
+  PauseElapsed = 0;
+  HighlightedTile = 0;
+  TilesLeft = kTileCount;
+  LayoutName = "External Layout";
+}
+
+void TilmorraGame::ApplySettings(const TlxSettings& settings) {
+  NeverWarn = settings.NeverWarn;
+  BoardNumber = settings.BoardNumber;
+  LastLoadedLayout = settings.LastLoadedLayout;
+  // A remembered layout file that is gone is forgotten.
+  std::error_code error;
+  if (LastLoadedLayout.empty() || !std::filesystem::exists(LastLoadedLayout, error)) LastLoadedLayout.clear();
+  SelectKeyboard(settings.KeyboardLayout);
+}
+
+void TilmorraGame::StoreSettings(TlxSettings& settings) const {
+  settings.NeverWarn = NeverWarn;
+  settings.BoardNumber = BoardNumber;
+  settings.LastLoadedLayout = LastLoadedLayout;
+}
+
 // --- two-player game ---
 
 void TilmorraGame::New2playergame1Click() {

@@ -7,6 +7,7 @@
 #include "hall_of_fame.h"
 #include "layout_editor.h"
 #include "layout_file.h"
+#include "tlx_settings.h"
 #include "two_player.h"
 
 namespace tilmorra {
@@ -66,6 +67,15 @@ public:
   std::int32_t EditorCount = 0;  // tiles still to place in the editor
   LevelButtons EditorLevels;
   HallOfFameTable Hall;
+
+  // --- start-up and close ---
+  // The game's state before the first deal of a run: stopped, no mode, clock and rank at zero.
+  void ResetStartUpState();
+  // The game's part of the settings, handed over once at start-up: the warning option, the layout
+  // number, the last layout file (forgotten when it is gone) and the two-player keys.
+  void ApplySettings(const TlxSettings& settings);
+  // The same part written back into the settings at the close.
+  void StoreSettings(TlxSettings& settings) const;
 
   // --- two-player and Rivers games ---
   void New2playergame1Click();          // F2

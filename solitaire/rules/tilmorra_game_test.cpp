@@ -36,6 +36,35 @@ TEST(KeyTables, CodesSpellTheTwoLayouts) {
   EXPECT_EQ(text(AzertyKeys), "hfdbQZEDXWSe");
 }
 
+TEST(GameSettings, TheGameTakesItsPartInOneCallAndGivesItBack) {
+  ModesFixture f;
+  const std::filesystem::path layout = std::filesystem::temp_directory_path() / "settings_test_kept.lay";
+  std::ofstream(layout) << "x";
+  struct Case {
+    std::string file;
+    bool kept;
+  } cases[] = {{layout.string(), true}, {"/nonexistent/gone.lay", false}, {"", false}};
+  for (const Case& c : cases) {
+    TlxSettings set;
+    set.NeverWarn = true;
+    set.BoardNumber = kBeatle;
+    set.LastLoadedLayout = c.file;
+    set.KeyboardLayout = 1;
+    f.game.ApplySettings(set);
+    EXPECT_TRUE(f.game.NeverWarn);
+    EXPECT_EQ(f.game.BoardNumber, kBeatle);
+    EXPECT_EQ(f.game.LastLoadedLayout, c.kept ? c.file : "") << c.file;
+    EXPECT_EQ(f.game.KeyMap, AzertyKeys);
+    TlxSettings back;
+    f.game.StoreSettings(back);
+    EXPECT_TRUE(back.NeverWarn);
+    EXPECT_EQ(back.BoardNumber, kBeatle);
+    EXPECT_EQ(back.LastLoadedLayout, f.game.LastLoadedLayout);
+    EXPECT_EQ(back.Highlight, TlxSettings{}.Highlight) << "the form's options are not the game's";
+  }
+  std::filesystem::remove(layout);
+}
+
 TEST_F(TwoPlayerTest, CursorsWrapAroundTheBoard) {
   struct Case {
     TileCell start;
