@@ -4,7 +4,7 @@
 #include "kx_dsp.h"
 #include "kx_dsp_internal.h"
 #include "kx_dsp_menu.h"
-#include "kx_dsp_menu_res.h"
+#include "app_menu_res.h"
 #include "kx_input.h"
 #include "kx_test_support.h"
 #include "win_queue.h"
@@ -21,10 +21,10 @@ protected:
         kx_engine_test::SetUp();
         static int serial = 0;
         class_name = "kxdisplay_test_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-        kx_dsp_register_menu_resources();
+        app_register_menu_resources();
         config.class_name = class_name.c_str();
         config.title = "Display services test";
-        config.menu_name = kx_dsp_menu_resource_name;
+        config.menu_name = app_menu_resource_name;
         config.presets = presets;
         config.window_x = config.window_y = -1;
         config.view_width = config.min_width = 320;

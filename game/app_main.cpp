@@ -1,10 +1,12 @@
 // The falling-block game's shell: brings the engine up in order, runs the message loop and shuts down.
 #include "app_main.h"
 
-#include "kx_about_res.h"
+#include "app_about_res.h"
+#include "app_commands.h"
+#include "app_files.h"
 #include "kx_dsp_internal.h"
 #include "kx_dsp_menu.h"
-#include "kx_dsp_menu_res.h"
+#include "app_menu_res.h"
 #include "kx_dx.h"
 #include "kx_error.h"
 #include "kx_input.h"
@@ -39,7 +41,7 @@ std::uint8_t* mapa_teclado = nullptr;
 
 namespace {
 
-const char kTextsFile[] = "DATA\\TEXTS.TXT";
+using app_files::kTextsFile;
 const char kApplication[] = "Application";
 
 // How far start-up got: shutdown takes down exactly what came up.
@@ -60,12 +62,7 @@ const kx_dsp_language kLanguages[] = {
     {"English", "eng", 1}, {"Fran\xc3\xa7" "ais", "fre", 2}, {"Espa\xc3\xb1ol", "spa", 3}, {nullptr, nullptr, 0}};
 
 // The effects by sound id - 1; id 22 has no file and its slot stays empty.
-const char* const kSampleNames[APP_SAMPLE_SLOTS - 1] = {
-    "snd\\piecefal.wav", "snd\\piecerot.wav", "snd\\rowdestr.wav", "snd\\falrok.wav",   "snd\\gamestar.wav",
-    "snd\\winlevel.wav", "snd\\countfre.wav", "snd\\esckey.wav",   "snd\\menenter.wav", "snd\\menchang.wav",
-    "snd\\gameover.wav", "snd\\hsletter.wav", "snd\\hsname.wav",   "snd\\cantrota.wav", "snd\\smallblo.wav",
-    "snd\\newrow.wav",   "snd\\bomb.wav",     "snd\\weight.wav",   "snd\\anchor.wav",   "snd\\goblinco.wav",
-    "snd\\goblinro.wav"};
+static_assert(app_files::kSampleCount == APP_SAMPLE_SLOTS - 1);
 
 // --- Shell state ---
 std::atomic<std::int32_t> Tick_Count{0};
@@ -129,21 +126,21 @@ void configure()
     g_dsp = kx_dsp_config{};
     g_dsp.class_name = g_class;
     g_dsp.title = g_title;
-    g_dsp.menu_name = kx_dsp_menu_resource_name;
-    g_dsp.second_name = kx_dsp_menu_resource_name;
-    g_dsp.icon_name = kx_about_icon_name;
+    g_dsp.menu_name = app_menu_resource_name;
+    g_dsp.second_name = app_menu_resource_name;
+    g_dsp.icon_name = app_icon_name;
     g_dsp.cursor_name = nullptr;
     g_dsp.presets = kPresets;
     g_dsp.window_x = g_dsp.window_y = -1;
     g_dsp.view_width = g_dsp.min_width = 320;
     g_dsp.view_height = g_dsp.min_height = 200;
-    g_dsp.game_menu_pos = 0;
-    g_dsp.language_menu_pos = 0;
+    g_dsp.game_menu_pos = APP_MENU_GAME;
+    g_dsp.language_menu_pos = APP_MENU_LANGUAGE;
     g_dsp.language = &g_language;
     g_dsp.languages = kLanguages;
     g_dsp.language_changed = nullptr; // the game's texts reload here once they exist
-    g_dsp.display_menu_pos = 1;
-    g_dsp.preset_menu_pos = 7;
+    g_dsp.display_menu_pos = APP_MENU_DISPLAY;
+    g_dsp.preset_menu_pos = APP_MENU_PRESETS;
     g_dsp.all_modes_menu_pos = 0;
     g_dsp.all_modes_first_pos = 2;
     g_dsp.default_fullscreen = 0;
@@ -156,7 +153,8 @@ void configure()
     g_start = kx_dsp_start_config{0, &g_mode, &g_view, View_Resize_Callback, 1, 1};
     g_io_config = kx_io_config{0, g_resource_file, g_settings_file, nullptr};
     g_snd_config = kx_snd_config{0, &g_sound_active, &g_digital_music, &g_sound_effects,
-                                 &g_music_volume, &g_sound_volume, &g_interpolation, 2, 3};
+                                 &g_music_volume, &g_sound_volume, &g_interpolation, APP_MENU_SOUND,
+                                 APP_MENU_QUALITY};
 }
 
 void reset_state()
@@ -429,12 +427,12 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     read_text(kApplication, "Class", g_class, sizeof g_class);
     read_text(kApplication, "HLPFile", g_help_file, sizeof g_help_file);
 
-    kx_dsp_register_menu_resources();
-    kx_about_register_resources();
+    app_register_menu_resources();
+    app_register_about_resources();
     if (!kx_dsp_init(&g_dsp))
         return startup_failed();
     g_stage = STAGE_DISPLAY;
-    plat_set_window_icon(g_dsp.main_window, plat_load_icon(instance, kx_about_icon_name));
+    plat_set_window_icon(g_dsp.main_window, plat_load_icon(instance, app_icon_name));
     kx_timer_set_fatal(kx_dsp_fatal);
 
     g_inp_config = kx_inp_config{0, 0, g_dsp.main_window};
@@ -445,7 +443,7 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     kx_snd_init(&g_snd_config); // without a device the game runs silent: no sample loads, none plays
     g_stage = STAGE_SOUND;
     for (int id = 1; id < APP_SAMPLE_SLOTS; ++id)
-        Sample_Slots[id - 1] = kx_snd_load_sample(kSampleNames[id - 1]);
+        Sample_Slots[id - 1] = kx_snd_load_sample(app_files::kSampleNames[static_cast<std::size_t>(id - 1)]);
 
     kx_plr_add(&g_player);
     kx_inp_check_joystick();
@@ -505,10 +503,10 @@ plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam
         break;
     case PLAT_WM_COMMAND:
         switch (wparam & 0xFFFF) {
-        case 40004: plat_post_message(window, PLAT_WM_LBUTTONDOWN, 0, 0); break;
-        case 40005: plat_post_message(window, PLAT_WM_CLOSE, 0, 0); break;
-        case 41001: Show_Help(110); break;
-        case 41002: plat_dialog_box(g_instance, kx_about_dialog_name, window, AboutBox_Proc); break;
+        case APP_CMD_BACK_TO_GAME: plat_post_message(window, PLAT_WM_LBUTTONDOWN, 0, 0); break;
+        case APP_CMD_EXIT: plat_post_message(window, PLAT_WM_CLOSE, 0, 0); break;
+        case APP_CMD_HELP_TOPICS: Show_Help(110); break;
+        case APP_CMD_ABOUT: plat_dialog_box(g_instance, app_about_dialog_name, window, AboutBox_Proc); break;
         default: break;
         }
         break;
@@ -545,7 +543,7 @@ plat_lresult AboutBox_Proc(plat_window* dialog, unsigned message, plat_wparam wp
         char section[40], value[80], text[80];
         std::snprintf(section, sizeof section, "AboutBox_%s", kLanguages[language >= 0 ? language : 0].code);
 
-        plat_set_dlg_item_text(dialog, KX_ABOUT_TITLE, g_title);
+        plat_set_dlg_item_text(dialog, APP_ABOUT_TITLE, g_title);
         read_text(section, "Title", value, sizeof value);
         if (Format_Takes_One(value, 's'))
             std::snprintf(text, sizeof text, value, g_title);
@@ -554,21 +552,21 @@ plat_lresult AboutBox_Proc(plat_window* dialog, unsigned message, plat_wparam wp
         plat_set_window_text(dialog, text);
 
         read_text(kApplication, "Version", value, sizeof value);
-        plat_set_dlg_item_text(dialog, KX_ABOUT_VERSION, value);
+        plat_set_dlg_item_text(dialog, APP_ABOUT_VERSION, value);
         read_text(section, "Memory", value, sizeof value);
         if (Format_Takes_One(value, 'd'))
             std::snprintf(text, sizeof text, value, static_cast<int>(kx_mem_total()));
         else
             std::snprintf(text, sizeof text, "%s", value);
-        plat_set_dlg_item_text(dialog, KX_ABOUT_MEMORY, text);
+        plat_set_dlg_item_text(dialog, APP_ABOUT_MEMORY, text);
 
         const struct {
             int id;
             const char* key;
-        } lines[] = {{KX_ABOUT_COPYRIGHT1, "Copyright1"},
-                     {KX_ABOUT_COPYRIGHT2, "Copyright2"},
-                     {KX_ABOUT_RESERVED, "Reserved"},
-                     {KX_ABOUT_LICENSE, "License"}};
+        } lines[] = {{APP_ABOUT_COPYRIGHT1, "Copyright1"},
+                     {APP_ABOUT_COPYRIGHT2, "Copyright2"},
+                     {APP_ABOUT_RESERVED, "Reserved"},
+                     {APP_ABOUT_LICENSE, "License"}};
         for (const auto& line : lines) {
             read_text(section, line.key, value, sizeof value);
             plat_set_dlg_item_text(dialog, line.id, value);

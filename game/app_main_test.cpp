@@ -1,7 +1,9 @@
 // Tests of the program's start-up, window procedure, main loop and shutdown, run whole on the dummy driver.
 #include "app_main.h"
 
-#include "kx_about_res.h"
+#include "app_about_res.h"
+#include "app_commands.h"
+#include "app_files.h"
 #include "kx_bytes.h"
 #include "kx_dsp_internal.h"
 #include "kx_test_support.h"
@@ -9,6 +11,7 @@
 #include "win_dialog.h"
 #include "win_menu.h"
 #include "win_queue.h"
+#include "win_strings.h"
 #include "win_vkeys.h"
 #include "win_window.h"
 
@@ -29,7 +32,7 @@ namespace {
 struct pass_plan {
     int at = 3;
     unsigned message = PLAT_WM_COMMAND;
-    plat_wparam wparam = 40005;
+    plat_wparam wparam = APP_CMD_EXIT;
     plat_lparam lparam = 0;
     // Seen at the first pass.
     int splash_showing = -1;
@@ -86,7 +89,7 @@ protected:
         ASSERT_EQ(kx_pcx_save(&picture, dir.file("DATA/SPL.PCX").c_str(), nullptr), 1);
         dir.write("DATA/GAME.PAL", std::string(768, '\x10'));
         std::string error;
-        ASSERT_TRUE(kxpack::write(dir.file("3DFALRO.DAT"), {{"DATA\\NOTE.TXT", "", {'o', 'k'}, 0x21}}, 0x5C, &error))
+        ASSERT_TRUE(kxpack::write(dir.file(app_files::kResourceFile), {{"DATA\\NOTE.TXT", "", {'o', 'k'}, 0x21}}, 0x5C, &error))
             << error;
     }
     void TearDown() override
@@ -174,8 +177,8 @@ TEST_F(ProgramTest, FullScreenAndSnapshotKeysWorkInTheRunningProgram)
 TEST_F(ProgramTest, AboutBoxShowsTheTextsOfTheLanguage)
 {
     texts("%s octets"); // a format that does not take the memory count is shown as it stands
-    plat_set_dialog_hook([](plat_window*, const plat_dialog_record&) { return KX_ABOUT_OK; });
-    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, 41002, 0, 0, {}}}};
+    plat_set_dialog_hook([](plat_window*, const plat_dialog_record&) { return APP_ABOUT_OK; });
+    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, APP_CMD_ABOUT, 0, 0, {}}}};
     EXPECT_EQ(run(), 0);
     expect_clean_end();
     const plat_dialog_record& r = plat_last_dialog_record();
@@ -189,15 +192,15 @@ TEST_F(ProgramTest, AboutBoxShowsTheTextsOfTheLanguage)
                 return text;
         return std::string("<none>");
     };
-    EXPECT_EQ(item(KX_ABOUT_TITLE), "Test Game");
-    EXPECT_EQ(item(KX_ABOUT_VERSION), "Version 9");
-    EXPECT_EQ(item(KX_ABOUT_MEMORY), "%s octets");
-    EXPECT_EQ(item(KX_ABOUT_COPYRIGHT1), "C1");
-    EXPECT_EQ(item(KX_ABOUT_LICENSE), "L");
+    EXPECT_EQ(item(APP_ABOUT_TITLE), "Test Game");
+    EXPECT_EQ(item(APP_ABOUT_VERSION), "Version 9");
+    EXPECT_EQ(item(APP_ABOUT_MEMORY), "%s octets");
+    EXPECT_EQ(item(APP_ABOUT_COPYRIGHT1), "C1");
+    EXPECT_EQ(item(APP_ABOUT_LICENSE), "L");
 
     texts("Memoire : %d octets");
     EXPECT_EQ(run(), 0);
-    const std::string memory = item(KX_ABOUT_MEMORY);
+    const std::string memory = item(APP_ABOUT_MEMORY);
     EXPECT_EQ(memory.rfind("Memoire : ", 0), 0u);
     EXPECT_GT(std::stoi(memory.substr(10)), 0); // the tracker holds the game's blocks while it runs
 }
@@ -260,10 +263,15 @@ TEST_F(ProgramTest, AMissingPaletteStopsTheStartUpAndTakesItAllDown)
     EXPECT_FALSE(plat_is_window(kx_dsp_g.window));
 }
 
-// The effects' files, sound id 1 first.
-const char* const kEffects[] = {"piecefal", "piecerot", "rowdestr", "falrok",   "gamestar", "winlevel", "countfre",
-                                "esckey",   "menenter", "menchang", "gameover", "hsletter", "hsname",   "cantrota",
-                                "smallblo", "newrow",   "bomb",     "weight",   "anchor",   "goblinco", "goblinro"};
+// An effect's file under the test directory ("snd\\bomb.wav" is snd/bomb.wav).
+std::string effect_path(const char* name)
+{
+    std::string path = name;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
 
 // A short mono 16-bit PCM file: RIFF, WAVE, a 16-byte "fmt " chunk, then "data".
 std::string tiny_wav()
@@ -279,9 +287,9 @@ TEST_F(ProgramTest, SamplesLoadIntoTheirSlotsWhenThereIsASoundDevice)
 {
     texts();
     std::filesystem::create_directories(dir.file("snd"));
-    for (const char* name : kEffects)
-        if (std::string(name) != "goblinro")
-            dir.write(std::string("snd/") + name + ".wav", tiny_wav());
+    for (const char* name : app_files::kSampleNames)
+        if (std::string(name) != app_files::kSampleNames.back())
+            dir.write(effect_path(name), tiny_wav());
     g_extra = {{1, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F3, 0, 0, {}}}};
     g_plan.at = 10;
     EXPECT_EQ(run(), 0);
@@ -306,9 +314,9 @@ TEST_F(ProgramTest, SoundChecksSurviveALanguageChange)
             return;
         plat_menu* bar = plat_get_menu(kx_dsp_g.window);
         auto on = [bar](unsigned id) { return (plat_get_menu_state(bar, id, PLAT_MF_BYCOMMAND) & PLAT_MF_CHECKED) != 0; };
-        seen.push_back({plat_get_menu_string(bar, 0, PLAT_MF_BYPOSITION), on(51001), on(51002), on(51004)});
+        seen.push_back({plat_get_menu_string(bar, 0, PLAT_MF_BYPOSITION), on(KX_SND_CMD_MUSIC), on(KX_SND_CMD_EFFECTS), on(KX_SND_CMD_QUALITY4)});
     };
-    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, 50300, 0, 0, {}}}, {31, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F2, 0, 0, {}}}};
+    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, KX_DSP_CMD_LANGUAGE, 0, 0, {}}}, {31, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F2, 0, 0, {}}}};
     g_plan.at = 70;
     EXPECT_EQ(run(), 0);
     expect_clean_end();
@@ -333,7 +341,7 @@ TEST_F(ProgramTest, AnIdleLoopWaitsForTheNextMessageOrTick)
             first = std::chrono::steady_clock::now();
         passes = pass;
         if (pass > 0 && std::chrono::steady_clock::now() - first > std::chrono::milliseconds(330))
-            plat_post_message(kx_dsp_g.window, PLAT_WM_COMMAND, 40005, 0);
+            plat_post_message(kx_dsp_g.window, PLAT_WM_COMMAND, APP_CMD_EXIT, 0);
     };
     g_plan.at = -1;
     EXPECT_EQ(run(), 0);
@@ -346,8 +354,8 @@ TEST_F(ProgramTest, WithoutASoundDeviceTheProgramRunsSilent)
 {
     texts();
     std::filesystem::create_directories(dir.file("snd"));
-    for (const char* name : kEffects)
-        dir.write(std::string("snd/") + name + ".wav", tiny_wav());
+    for (const char* name : app_files::kSampleNames)
+        dir.write(effect_path(name), tiny_wav());
     const char* old = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = old ? old : "";
     setenv("SDL_AUDIODRIVER", "kx-no-such-driver", 1);
@@ -365,6 +373,14 @@ TEST_F(ProgramTest, WithoutASoundDeviceTheProgramRunsSilent)
     ASSERT_EQ(g_plan.samples.size(), 22u);
     for (int id = 1; id <= 22; ++id)
         EXPECT_FALSE(g_plan.samples[id - 1]) << "sound id " << id;
+}
+
+// The resource file's name reaches the program through its string table; it is the name the data is made under.
+TEST(DataNames, TheStringTableNamesTheResourceFileTheGeneratorWrites)
+{
+    char name[64] = {};
+    ASSERT_GT(plat_load_string(nullptr, PLAT_IDS_RESOURCE_FILE, name, sizeof name), 0);
+    EXPECT_STREQ(name, app_files::kResourceFile);
 }
 
 TEST(FormatCheck, OneConversionOfTheRightKind)

@@ -9,14 +9,6 @@
 
 namespace kxdata {
 
-const std::array<const char*, 21> kSfxNames = {
-    "snd\\piecefal.wav", "snd\\piecerot.wav", "snd\\rowdestr.wav", "snd\\falrok.wav",   "snd\\gamestar.wav",
-    "snd\\winlevel.wav", "snd\\countfre.wav", "snd\\esckey.wav",   "snd\\menenter.wav", "snd\\menchang.wav",
-    "snd\\gameover.wav", "snd\\hsletter.wav", "snd\\hsname.wav",   "snd\\cantrota.wav", "snd\\smallblo.wav",
-    "snd\\newrow.wav",   "snd\\bomb.wav",     "snd\\weight.wav",   "snd\\anchor.wav",   "snd\\goblinco.wav",
-    "snd\\goblinro.wav",
-};
-
 namespace {
 
 enum class Wave { Sine, Square, Triangle, Noise };

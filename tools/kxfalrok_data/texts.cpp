@@ -9,13 +9,6 @@
 namespace kxdata {
 namespace {
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 struct LanguageTexts {
     const char* code;
     const char* loading; // drawn over the splash picture while the game loads
@@ -40,10 +33,6 @@ const LanguageTexts kTexts[] = {
 };
 
 } // namespace
-
-std::string splash_picture(const std::string& language) { return "DATA\\SPL" + upper(language) + ".PCX"; }
-std::string messages_file(const std::string& language) { return "DATA\\MSG_" + upper(language) + ".TXT"; }
-std::string credits_file(const std::string& language) { return "DATA\\CRD_" + upper(language) + ".TXT"; }
 
 std::string crlf_lines(const std::string& text)
 {

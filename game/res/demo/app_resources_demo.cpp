@@ -1,8 +1,8 @@
 // Shows the program's compiled-in resources: the menu bar in one language with a menu dropped, or the About box.
 // Options: --lang 1033|1034|1036 picks the menu language, --open C drops the bar menu whose mnemonic is C,
 // --about runs the About dialog over the window (ended by Enter, Escape, its close box or its button).
-#include "kx_about_res.h"
-#include "kx_dsp_menu_res.h"
+#include "app_about_res.h"
+#include "app_menu_res.h"
 #include "win_dialog.h"
 #include "win_icon.h"
 #include "win_menu.h"
@@ -26,7 +26,7 @@ void paint_client(plat_window* w)
     for (int y = 0; y < r.bottom; y += 4) // a dark blue sky, lighter toward the bottom
         plat_paint_fill(w, {0, y, r.right, y + 4},
                         static_cast<std::uint32_t>(0x08 + y * 0x30 / (r.bottom + 1)) << 8 | (0x20 + y * 0x60 / (r.bottom + 1)));
-    plat_paint_icon(w, r.right - 40, r.bottom - 40, plat_load_icon(nullptr, kx_about_icon_name));
+    plat_paint_icon(w, r.right - 40, r.bottom - 40, plat_load_icon(nullptr, app_icon_name));
     plat_end_paint(w);
 }
 
@@ -46,13 +46,13 @@ plat_lresult about_proc(plat_window* dialog, unsigned m, plat_wparam wp, plat_lp
 {
     if (m == PLAT_WM_INITDIALOG) {
         plat_set_window_text(dialog, "About Kxfalrok 1.0");
-        plat_set_dlg_item_text(dialog, KX_ABOUT_TITLE, "Kxfalrok 1.0");
-        plat_set_dlg_item_text(dialog, KX_ABOUT_VERSION, "Version 1.0 for Linux");
-        plat_set_dlg_item_text(dialog, KX_ABOUT_LICENSE, "Free to copy and share");
-        plat_set_dlg_item_text(dialog, KX_ABOUT_COPYRIGHT1, "Copyright (c) the Kxfalrok team");
-        plat_set_dlg_item_text(dialog, KX_ABOUT_COPYRIGHT2, "Music and sound by the team");
-        plat_set_dlg_item_text(dialog, KX_ABOUT_RESERVED, "All rights reserved");
-        plat_set_dlg_item_text(dialog, KX_ABOUT_MEMORY, "Memory in use: 123456 bytes");
+        plat_set_dlg_item_text(dialog, APP_ABOUT_TITLE, "Kxfalrok 1.0");
+        plat_set_dlg_item_text(dialog, APP_ABOUT_VERSION, "Version 1.0 for Linux");
+        plat_set_dlg_item_text(dialog, APP_ABOUT_LICENSE, "Free to copy and share");
+        plat_set_dlg_item_text(dialog, APP_ABOUT_COPYRIGHT1, "Copyright (c) the Kxfalrok team");
+        plat_set_dlg_item_text(dialog, APP_ABOUT_COPYRIGHT2, "Music and sound by the team");
+        plat_set_dlg_item_text(dialog, APP_ABOUT_RESERVED, "All rights reserved");
+        plat_set_dlg_item_text(dialog, APP_ABOUT_MEMORY, "Memory in use: 123456 bytes");
         plat_rect main{}, box{};
         plat_get_window_rect(g_window, &main);
         plat_get_window_rect(dialog, &box);
@@ -72,7 +72,7 @@ plat_lresult about_proc(plat_window* dialog, unsigned m, plat_wparam wp, plat_lp
 
 int main(int argc, char** argv)
 {
-    unsigned lang = KX_MENU_LANG_ENGLISH;
+    unsigned lang = APP_MENU_LANG_ENGLISH;
     char open = 0;
     bool about = false;
     for (int i = 1; i < argc; ++i) {
@@ -83,11 +83,11 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--about"))
             about = true;
     }
-    kx_dsp_register_menu_resources();
-    kx_about_register_resources();
+    app_register_menu_resources();
+    app_register_about_resources();
     const plat_window_class c{0, demo_proc, "kx_resources_demo", nullptr};
     plat_register_class(&c);
-    plat_menu* menu = plat_load_menu(kx_dsp_menu_resource_name, lang);
+    plat_menu* menu = plat_load_menu(app_menu_resource_name, lang);
     if (!menu) {
         std::fprintf(stderr, "no menu in language %u\n", lang);
         return 1;
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
                                   r.right - r.left, r.bottom - r.top, nullptr, menu);
     if (!g_window)
         return 1;
-    plat_set_window_icon(g_window, plat_load_icon(nullptr, kx_about_icon_name));
+    plat_set_window_icon(g_window, plat_load_icon(nullptr, app_icon_name));
     plat_show_window(g_window, PLAT_SW_SHOW);
     const std::uint32_t start = plat_tick_count();
     for (;;) {
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             }
             if (about) {
                 about = false;
-                std::printf("About box returned %ld\n", static_cast<long>(plat_dialog_box(nullptr, kx_about_dialog_name,
+                std::printf("About box returned %ld\n", static_cast<long>(plat_dialog_box(nullptr, app_about_dialog_name,
                                                                                          g_window, about_proc)));
                 std::fflush(stdout);
             }

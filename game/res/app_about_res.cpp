@@ -1,5 +1,5 @@
 // The About dialog template and the program icon: a falling block over a starry 3D board, drawn in code.
-#include "kx_about_res.h"
+#include "app_about_res.h"
 
 #include "win_dialog.h"
 #include "win_icon.h"
@@ -14,15 +14,15 @@ constexpr int k_size = 32;
 
 // 168 x 96 dialog units in 8-point type; the texts are filled in by the dialog procedure.
 const plat_dialog_item k_about_items[] = {
-    {PLAT_DLG_STATIC, KX_ABOUT_TITLE, 4, 10, 160, 8, "", PLAT_DLG_CENTER},
-    {PLAT_DLG_STATIC, KX_ABOUT_VERSION, 4, 20, 160, 8, "", PLAT_DLG_CENTER},
-    {PLAT_DLG_STATIC, KX_ABOUT_LICENSE, 4, 30, 160, 8, "", PLAT_DLG_CENTER},
-    {PLAT_DLG_STATIC, KX_ABOUT_COPYRIGHT1, 4, 40, 160, 8, "", PLAT_DLG_CENTER},
-    {PLAT_DLG_STATIC, KX_ABOUT_COPYRIGHT2, 4, 50, 160, 8, "", PLAT_DLG_CENTER},
-    {PLAT_DLG_STATIC, KX_ABOUT_RESERVED, 4, 60, 160, 8, "", PLAT_DLG_CENTER},
-    {PLAT_DLG_STATIC, KX_ABOUT_MEMORY, 4, 70, 160, 8, "", PLAT_DLG_CENTER},
-    {PLAT_DLG_ICON, KX_ABOUT_ICON, 4, 4, 0, 0, kx_about_icon_name, 0},
-    {PLAT_DLG_BUTTON, KX_ABOUT_OK, 70, 80, 29, 14, "&Ok", PLAT_DLG_DEFAULT},
+    {PLAT_DLG_STATIC, APP_ABOUT_TITLE, 4, 10, 160, 8, "", PLAT_DLG_CENTER},
+    {PLAT_DLG_STATIC, APP_ABOUT_VERSION, 4, 20, 160, 8, "", PLAT_DLG_CENTER},
+    {PLAT_DLG_STATIC, APP_ABOUT_LICENSE, 4, 30, 160, 8, "", PLAT_DLG_CENTER},
+    {PLAT_DLG_STATIC, APP_ABOUT_COPYRIGHT1, 4, 40, 160, 8, "", PLAT_DLG_CENTER},
+    {PLAT_DLG_STATIC, APP_ABOUT_COPYRIGHT2, 4, 50, 160, 8, "", PLAT_DLG_CENTER},
+    {PLAT_DLG_STATIC, APP_ABOUT_RESERVED, 4, 60, 160, 8, "", PLAT_DLG_CENTER},
+    {PLAT_DLG_STATIC, APP_ABOUT_MEMORY, 4, 70, 160, 8, "", PLAT_DLG_CENTER},
+    {PLAT_DLG_ICON, APP_ABOUT_ICON, 4, 4, 0, 0, app_icon_name, 0},
+    {PLAT_DLG_BUTTON, APP_ABOUT_OK, 70, 80, 29, 14, "&Ok", PLAT_DLG_DEFAULT},
 };
 const plat_dialog_template k_about{"About", 168, 96, "Arial", 8, k_about_items,
                                    static_cast<int>(std::size(k_about_items))};
@@ -132,15 +132,15 @@ std::array<std::uint32_t, k_size * k_size> draw_icon()
 
 } // namespace
 
-const std::uint32_t* kx_about_icon_pixels()
+const std::uint32_t* app_icon_pixels()
 {
     static const std::array<std::uint32_t, k_size * k_size> pixels = draw_icon();
     return pixels.data();
 }
 
-void kx_about_register_resources()
+void app_register_about_resources()
 {
-    static const plat_icon icon{k_size, k_size, kx_about_icon_pixels()};
-    plat_register_icon_resource(kx_about_icon_name, &icon);
-    plat_register_dialog_resource(kx_about_dialog_name, &k_about);
+    static const plat_icon icon{k_size, k_size, app_icon_pixels()};
+    plat_register_icon_resource(app_icon_name, &icon);
+    plat_register_dialog_resource(app_about_dialog_name, &k_about);
 }

@@ -1,5 +1,5 @@
 // Tests of the About dialog resource and the program icon.
-#include "kx_about_res.h"
+#include "app_about_res.h"
 #include "win_dialog.h"
 #include "win_icon.h"
 #include "win_window.h"
@@ -16,7 +16,7 @@ const bool g_headless = [] {
 }();
 
 struct About : ::testing::Test {
-    static void SetUpTestSuite() { kx_about_register_resources(); }
+    static void SetUpTestSuite() { app_register_about_resources(); }
     void TearDown() override { plat_set_dialog_hook(nullptr); }
 };
 
@@ -60,7 +60,7 @@ TEST_F(About, IconIsA32PixelPictureWithRoundedCorners)
     EXPECT_EQ(icon->height, 32);
     EXPECT_EQ(icon->argb[0] >> 24, 0u);             // transparent corner
     EXPECT_EQ(icon->argb[16 * 32 + 16] >> 24, 0xFFu); // opaque inside
-    EXPECT_EQ(icon->argb, kx_about_icon_pixels());
+    EXPECT_EQ(icon->argb, app_icon_pixels());
 }
 
 TEST_F(About, RunsThroughTheHookWithTheGameStyleProcedure)
@@ -73,7 +73,7 @@ TEST_F(About, RunsThroughTheHookWithTheGameStyleProcedure)
     auto proc = [](plat_window* dialog, unsigned m, plat_wparam wp, plat_lparam) -> plat_lresult {
         if (m == PLAT_WM_INITDIALOG) {
             plat_set_window_text(dialog, "About Kxfalrok");
-            plat_set_dlg_item_text(dialog, KX_ABOUT_TITLE, "Kxfalrok");
+            plat_set_dlg_item_text(dialog, APP_ABOUT_TITLE, "Kxfalrok");
             return 1;
         }
         if (m == PLAT_WM_COMMAND && ((wp & 0xFFFF) == 1 || (wp & 0xFFFF) == 2)) {
@@ -82,7 +82,7 @@ TEST_F(About, RunsThroughTheHookWithTheGameStyleProcedure)
         }
         return 0;
     };
-    EXPECT_EQ(plat_dialog_box(nullptr, kx_about_dialog_name, nullptr, proc), 1);
+    EXPECT_EQ(plat_dialog_box(nullptr, app_about_dialog_name, nullptr, proc), 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Tests of the menu resource "kxfalrok": its shape, ids, separators, hints and texts in each language.
-#include "kx_dsp_menu_res.h"
+#include "app_menu_res.h"
+
+#include "app_commands.h"
 #include "win_menu.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,12 @@
 #include <vector>
 
 namespace {
+
+// The ids the menu's users are written against.
+static_assert(APP_CMD_BACK_TO_GAME == 40004 && APP_CMD_EXIT == 40005 && APP_CMD_HELP_TOPICS == 41001 &&
+              APP_CMD_ABOUT == 41002);
+static_assert(KX_DSP_CMD_LOWRES == 50001 && KX_DSP_CMD_DEFAULT_SIZE == 50005 && KX_SND_CMD_MUSIC == 51001 &&
+              KX_SND_CMD_QUALITY8 == 51005 && KX_DSP_MENU_PLACEHOLDER == 59999);
 
 // The menu's shape: ids, "-" for separators and P[...] for submenus.
 std::string shape(plat_menu* menu)
@@ -41,7 +49,7 @@ void hints(plat_menu* menu, std::vector<std::string>* out)
 }
 
 struct MenuResource : ::testing::Test {
-    static void SetUpTestSuite() { kx_dsp_register_menu_resources(); }
+    static void SetUpTestSuite() { app_register_menu_resources(); }
 };
 
 TEST_F(MenuResource, ThreeLanguagesInOrder)
@@ -52,7 +60,7 @@ TEST_F(MenuResource, ThreeLanguagesInOrder)
         return true;
     }, &langs));
     EXPECT_EQ(langs, (std::vector<unsigned>{1033, 1034, 1036}));
-    EXPECT_EQ(plat_load_menu(kx_dsp_menu_resource_name, 1031), nullptr); // no German menu ships
+    EXPECT_EQ(plat_load_menu(app_menu_resource_name, 1031), nullptr); // no German menu ships
 }
 
 TEST_F(MenuResource, SameShapeSeparatorsAndHintsInEveryLanguage)
@@ -61,9 +69,12 @@ TEST_F(MenuResource, SameShapeSeparatorsAndHintsInEveryLanguage)
     // Sound: ..., quality submenu at 3; Help: topics, -, about.
     const std::string expected = "P[P[59999] 40004 - 40005] P[50001 50002 - 50003 50004 50005 - P[59999]] "
                                  "P[51001 51002 - P[51003 51004 51005]] P[41001 - 41002]";
+    // The positions the game hands to the display and sound modules.
+    static_assert(APP_MENU_GAME == 0 && APP_MENU_LANGUAGE == 0 && APP_MENU_DISPLAY == 1 && APP_MENU_PRESETS == 7 &&
+                  APP_MENU_SOUND == 2 && APP_MENU_QUALITY == 3);
     for (unsigned lang : {1033u, 1034u, 1036u}) {
         SCOPED_TRACE(lang);
-        plat_menu* menu = plat_load_menu(kx_dsp_menu_resource_name, lang);
+        plat_menu* menu = plat_load_menu(app_menu_resource_name, lang);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(shape(menu), expected);
         std::vector<std::string> h;
@@ -102,7 +113,7 @@ TEST_F(MenuResource, TextsAsTheyShow)
     };
     for (const text_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lang) + " " + c.text);
-        plat_menu* bar = plat_load_menu(kx_dsp_menu_resource_name, c.lang);
+        plat_menu* bar = plat_load_menu(app_menu_resource_name, c.lang);
         ASSERT_NE(bar, nullptr);
         plat_menu* menu = bar;
         std::string text;

@@ -2,11 +2,11 @@
 #pragma once
 
 // Resource languages of the menu.
-enum : unsigned { KX_MENU_LANG_ENGLISH = 1033, KX_MENU_LANG_SPANISH = 1034, KX_MENU_LANG_FRENCH = 1036 };
+enum : unsigned { APP_MENU_LANG_ENGLISH = 1033, APP_MENU_LANG_SPANISH = 1034, APP_MENU_LANG_FRENCH = 1036 };
 
 // The name the display module's configuration gives for the menu.
-inline constexpr const char* kx_dsp_menu_resource_name = "kxfalrok";
+inline constexpr const char* app_menu_resource_name = "kxfalrok";
 
 // Registers the menu resource in every language with the platform layer; run it before the main window
 // is made or a menu loaded (again is harmless).
-void kx_dsp_register_menu_resources();
+void app_register_menu_resources();
