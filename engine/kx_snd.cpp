@@ -1,6 +1,8 @@
 // The "Sound" module: device start-up, the [Sound] settings and menu, and the music ring fed by the mixer.
 #include "kx_snd.h"
 
+#include "kx_snd_qmx.h"
+
 #include "kx_dsp_internal.h"
 #include "kx_io.h"
 #include "kx_mem.h"
@@ -24,7 +26,7 @@ namespace {
 const char* const k_section = "Sound";
 const char* const k_terminating = "Terminating";
 
-const kx_snd_mixer* g_mixer = nullptr;
+const kx_snd_mixer* g_mixer = &kx_snd_qmx_mixer;
 bool g_mixer_started = false;
 
 kx_snd_config* g_config = nullptr;
@@ -587,7 +589,9 @@ int kx_mus_start(qmx_module* module)
         return 0;
     {
         std::lock_guard hold(g_ring_lock);
-        g_mixer->play_slot(0);
+        // A song that cannot be activated does not play; the ring keeps its silence.
+        if (g_mixer->play_slot(0) != 0)
+            return 0;
         g_mixer->reset_playback();
         g_mixer->set_params(mixer_volume(g_music_volume), std::int32_t(g_rate), kx_snd_mode_byte(), 3, 0, 0, 0x100,
                             0x80);

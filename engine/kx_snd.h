@@ -54,7 +54,7 @@ struct kx_snd_mixer {
     void (*free_buffers)();
     void (*shutdown)();
 };
-// The table is kept by pointer; null takes the mixer out. Set it before kx_snd_init.
+// The table is kept by pointer; the music mixer is the default, null takes it out. Set it before kx_snd_init.
 void kx_snd_set_mixer(const kx_snd_mixer* mixer);
 int kx_snd_music_available();
 

@@ -81,6 +81,7 @@ protected:
     void SetUp() override
     {
         kx_engine_test::SetUp();
+        kx_snd_set_mixer(nullptr);
         dsnd_test_set_manual(true);
         dsnd_test_set_caps(0);
         dsnd_test_set_max_primary_rate(0);
