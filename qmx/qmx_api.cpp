@@ -293,11 +293,11 @@ std::uint8_t qmx_play_slot(int slot)
     // A new song starts at its top, so its first row is the one the end detection marks.
     g.order = g.row = 0;
     g.pattern = g.info->order_count ? g.info->orders[0] : QMX_ORDER_END;
-    // A failure leaves no song current and no pointer into a rolled-back block.
+    // A failure leaves no song current and no pointer into a rolled-back block; what the stage set-up
+    // already committed goes too.
     auto fail = [] {
+        qmx_stop();
         qmx_pool_free_owned(g.pool);
-        clear_song_lookups();
-        forget_song();
         return std::uint8_t(2);
     };
 

@@ -84,13 +84,17 @@ template <int index> void convert_split(std::uint32_t frames, const std::int32_t
     }
 }
 
+// Byte swapping applies to 16-bit output and the exchange to stereo output only: an entry with a bit
+// that does not apply holds the routine without it.
+constexpr int canonical(int i) { return i & ~((i & 1) ? 0 : 8) & ~((i & 2) ? 0 : 16); }
+
 template <int... i> constexpr auto make_table(std::integer_sequence<int, i...>)
 {
-    return std::array<convert_routine, 32>{convert<i>...};
+    return std::array<convert_routine, 32>{convert<canonical(i)>...};
 }
 template <int... i> constexpr auto make_split_table(std::integer_sequence<int, i...>)
 {
-    return std::array<convert_split_routine, 32>{convert_split<i>...};
+    return std::array<convert_split_routine, 32>{convert_split<canonical(i)>...};
 }
 
 constexpr auto table1 = make_table(std::make_integer_sequence<int, 32>{});

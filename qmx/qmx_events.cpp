@@ -91,7 +91,7 @@ struct channel_writer {
             for (int b : {0x80, n, 0x00, e.instrument - 1})
                 s.put(std::uint8_t(b));
         } else {
-            for (int b : {0x00, n, 0x00, 0x00})
+            for (int b : {0x00, n, 0x00})
                 s.put(std::uint8_t(b));
         }
         if (!e.instrument && e.volume != 0xFF)
