@@ -470,13 +470,14 @@ void run_due_events(bool silent)
     }
     g.due_scan = any ? highest : 1;
     if (ran && !silent && g.variant != 3) {
-        // Older trackers could not hold a volume of exactly 64 (128 here).
+        // The older classes turn a volume of exactly 64 in the player's units (file volume 32) into 63,
+        // as those trackers did.
         for (std::uint32_t c = 0; c < g.channels; ++c)
-            if (ch.vol[c] == 128)
-                ch.vol[c] = 127;
+            if (ch.vol[c] == 64)
+                ch.vol[c] = 63;
         for (std::uint32_t v = 0; v < g.voice_count && v < vc.count.allocated; ++v)
-            if (vc.volume[v] == 128)
-                set_voice_volume(int(v), 127);
+            if (vc.volume[v] == 64)
+                set_voice_volume(int(v), 63);
     }
 }
 
