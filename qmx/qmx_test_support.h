@@ -40,6 +40,7 @@ protected:
         kx_engine_test::TearDown();
     }
 
+public:
     qmx_module* load(const s3m::Song& song, int mode = 2)
     {
         bytes = s3m::write(song);
