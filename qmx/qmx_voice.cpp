@@ -2,6 +2,11 @@
 // and the span routines of the three interpolation grades and of point sampling.
 #include "qmx_internal.h"
 
+// Packing the two bus sides into a vector register costs more than two plain adds in these loops.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,98 +40,132 @@ template <bool store> inline void put(std::int32_t* out, std::int32_t l, std::in
     }
 }
 
-template <bool store> void grade0(std::uint32_t& pos, std::uint32_t& frac, std::int32_t* out, std::uint32_t c)
+// Each routine works on local copies, so the bus stores cannot alias the levels, the step or the
+// position. The position runs as one fixed-point offset from the span's first sample: the samples
+// around it are read directly (the history stands in for those before the span), so the loop has no
+// carried state but the offset. The sample block has padding bytes behind its end, for the read after
+// the last frame of a span.
+template <bool store> void grade0(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
+                                  std::uint32_t c)
 {
-    std::int32_t s = smp[pos];
+    const std::int8_t* const base = smp + position;
+    const std::int32_t l = lvl_l, r = lvl_r;
+    const std::uint64_t step = step_frac;
+    std::uint64_t at = fraction;
+    std::int32_t s = base[0];
     for (std::uint32_t i = 0; i < c; ++i, out += 2) {
-        put<store>(out, lvl_l * s, lvl_r * s);
-        frac += step_frac;
-        if (frac > 0xFFFF) {
-            frac &= 0xFFFF;
-            ++pos;
-            if (i + 1 < c)
-                s = smp[pos];
-        }
+        s = base[at >> 16];
+        put<store>(out, l * s, r * s);
+        at += step;
     }
-    vm[cur_voice].last_l = lvl_l * s;
-    vm[cur_voice].last_r = lvl_r * s;
+    position += std::uint32_t(at >> 16);
+    fraction = std::uint32_t(at & 0xFFFF);
+    vm[cur_voice].last_l = l * s;
+    vm[cur_voice].last_r = r * s;
 }
 
 inline std::int32_t scale(std::int64_t v, std::int32_t level) { return std::int32_t((v * level) >> 16); }
 
-template <bool store> void grade1(std::uint32_t& pos, std::uint32_t& frac, std::int32_t* out, std::uint32_t c)
+template <bool store> void grade1(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
+                                  std::uint32_t c)
 {
     voice_mix& h = vm[cur_voice];
-    std::int32_t n = smp[pos];
-    std::int32_t m = h.routine == 1 ? h.middle : n;
+    const std::int8_t* const base = smp + position;
+    const std::int32_t l = lvl_l, r = lvl_r;
+    const std::uint64_t step = step_frac;
+    std::uint64_t at = fraction;
+    const std::int32_t first = base[0];
+    const std::int32_t before = h.routine == 1 ? h.middle : first;
     h.routine = 1;
     std::int64_t v = 0;
-    for (std::uint32_t i = 0; i < c; ++i, out += 2) {
-        v = (std::int64_t(m) << 16) + std::int64_t(n - m) * frac;
-        put<store>(out, scale(v, lvl_l), scale(v, lvl_r));
-        frac += step_frac;
-        if (frac > 0xFFFF) {
-            frac &= 0xFFFF;
-            ++pos;
-            m = n;
-            if (i + 1 < c)
-                n = smp[pos];
-        }
+    std::uint32_t i = 0;
+    for (; i < c && at < 0x10000; ++i, out += 2) {
+        v = (std::int64_t(before) << 16) + std::int64_t(first - before) * std::int64_t(at);
+        put<store>(out, scale(v, l), scale(v, r));
+        at += step;
     }
-    h.newest = n;
-    h.middle = m;
-    h.last_l = scale(v, lvl_l);
-    h.last_r = scale(v, lvl_r);
+    for (; i < c; ++i, out += 2) {
+        const std::uint64_t k = at >> 16;
+        const std::int32_t m = base[k - 1], n = base[k];
+        v = (std::int64_t(m) << 16) + std::int64_t(n - m) * std::int64_t(at & 0xFFFF);
+        put<store>(out, scale(v, l), scale(v, r));
+        at += step;
+    }
+    const std::uint64_t k = at >> 16;
+    position += std::uint32_t(k);
+    fraction = std::uint32_t(at & 0xFFFF);
+    h.middle = k ? base[k - 1] : before;
+    h.newest = base[k];
+    h.last_l = scale(v, l);
+    h.last_r = scale(v, r);
 }
 
 // Second order through the last three samples: m at fraction 0, n at fraction 1, the curve bent by o.
-template <bool store> void grade2(std::uint32_t& pos, std::uint32_t& frac, std::int32_t* out, std::uint32_t c)
+inline std::int64_t second_order(std::int32_t o, std::int32_t m, std::int32_t n, std::int64_t f)
 {
-    voice_mix& h = vm[cur_voice];
-    std::int32_t n = smp[pos];
-    std::int32_t m = n, o = n;
-    if (h.routine == 2) {
-        m = h.middle;
-        o = h.oldest;
-    }
-    h.routine = 2;
-    std::int64_t v = 0;
-    for (std::uint32_t i = 0; i < c; ++i, out += 2) {
-        const std::int64_t f = frac;
-        v = (std::int64_t(m) << 16) + ((std::int64_t(n - o) * f) >> 1) + (((std::int64_t(o + n - 2 * m) * f) * f) >> 17);
-        put<store>(out, scale(v, lvl_l), scale(v, lvl_r));
-        frac += step_frac;
-        if (frac > 0xFFFF) {
-            frac &= 0xFFFF;
-            ++pos;
-            o = m;
-            m = n;
-            if (i + 1 < c)
-                n = smp[pos];
-        }
-    }
-    h.newest = n;
-    h.middle = m;
-    h.oldest = o;
-    h.last_l = scale(v, lvl_l);
-    h.last_r = scale(v, lvl_r);
+    return (std::int64_t(m) << 16) + ((std::int64_t(n - o) * f) >> 1) + (((std::int64_t(o + n - 2 * m) * f) * f) >> 17);
 }
 
-template <bool store> void point(std::uint32_t& pos, std::uint32_t& frac, std::int32_t* out, std::uint32_t c)
+template <bool store> void grade2(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
+                                  std::uint32_t c)
 {
+    voice_mix& h = vm[cur_voice];
+    const std::int8_t* const base = smp + position;
+    const std::int32_t l = lvl_l, r = lvl_r;
+    const std::uint64_t step = step_frac;
+    std::uint64_t at = fraction;
+    const std::int32_t first = base[0];
+    std::int32_t hm = first, ho = first;
+    if (h.routine == 2) {
+        hm = h.middle;
+        ho = h.oldest;
+    }
+    h.routine = 2;
+    // The samples before the span's first one come from the history.
+    auto sample = [&](std::int64_t k) -> std::int32_t { return k >= 0 ? base[k] : k == -1 ? hm : ho; };
+    std::int64_t v = 0;
+    std::uint32_t i = 0;
+    for (; i < c && at < 0x20000; ++i, out += 2) {
+        const std::int64_t k = std::int64_t(at >> 16);
+        v = second_order(sample(k - 2), sample(k - 1), base[k], std::int64_t(at & 0xFFFF));
+        put<store>(out, scale(v, l), scale(v, r));
+        at += step;
+    }
+    for (; i < c; ++i, out += 2) {
+        const std::uint64_t k = at >> 16;
+        v = second_order(base[k - 2], base[k - 1], base[k], std::int64_t(at & 0xFFFF));
+        put<store>(out, scale(v, l), scale(v, r));
+        at += step;
+    }
+    const std::int64_t k = std::int64_t(at >> 16);
+    position += std::uint32_t(k);
+    fraction = std::uint32_t(at & 0xFFFF);
+    h.oldest = sample(k - 2);
+    h.middle = sample(k - 1);
+    h.newest = base[k];
+    h.last_l = scale(v, l);
+    h.last_r = scale(v, r);
+}
+
+template <bool store> void point(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
+                                 std::uint32_t c)
+{
+    const std::int8_t* const s8 = smp;
+    const std::int32_t l = lvl_l, r = lvl_r;
+    const std::uint32_t step = step_frac, whole = step_int;
+    std::uint32_t pos = position, frac = fraction;
     std::int32_t s = 0;
     for (std::uint32_t i = 0; i < c; ++i, out += 2) {
-        s = smp[pos];
-        put<store>(out, lvl_l * s, lvl_r * s);
-        frac += step_frac;
-        pos += step_int;
-        if (frac > 0xFFFF) {
-            frac &= 0xFFFF;
-            ++pos;
-        }
+        s = s8[pos];
+        put<store>(out, l * s, r * s);
+        frac += step;
+        pos += whole + (frac >> 16);
+        frac &= 0xFFFF;
     }
-    vm[cur_voice].last_l = lvl_l * s;
-    vm[cur_voice].last_r = lvl_r * s;
+    position = pos;
+    fraction = frac;
+    vm[cur_voice].last_l = l * s;
+    vm[cur_voice].last_r = r * s;
     vm[cur_voice].routine = 3;
 }
 
