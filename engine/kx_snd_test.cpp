@@ -4,6 +4,9 @@
 #include "kx_snd.h"
 
 #include "kx_bytes.h"
+#include "kx_snd_qmx.h"
+#include "qmx.h"
+#include "s3m_writer.h"
 #include "kx_test_support.h"
 #include "kx_wavstream.h"
 
@@ -719,6 +722,62 @@ TEST_F(Sound, WavReadersOfTheStreamFindFormatAndData)
     dir.write("big.wav", big);
     EXPECT_NE(kx_wav_load("big.wav", &size, &format, &bytes), 0);
     EXPECT_EQ(bytes, nullptr);
+}
+
+// --- The music mixer itself behind the ring ---
+
+std::string music_module()
+{
+    s3m::Song song;
+    song.version = 0x1420;
+    song.use_channels(2);
+    song.orders = {0, 255};
+    s3m::Sample tone;
+    tone.data = s3m::sine_cycle(64, 20000);
+    tone.loop = true;
+    tone.loop_end = 64;
+    song.samples.push_back(tone);
+    song.patterns.resize(1);
+    for (int r = 0; r < 64; r += 4)
+        song.patterns[0].at(r, r / 4 % 2) = {s3m::note(4, r / 4 % 12), 1, 48, s3m::NO_COMMAND, 0};
+    const auto bytes = s3m::write(song);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(Sound, MusicMixerFillsTheRingAndLeavesNothingBehind)
+{
+    kx_snd_set_mixer(&kx_snd_qmx_mixer);
+    ASSERT_EQ(start(), 1);
+    dir.write("SND/1.S3M", music_module());
+    qmx_module* song = kx_mus_load("SND\\1.S3M");
+    ASSERT_NE(song, nullptr);
+    kx_snd_wndproc(window, PLAT_WM_ACTIVATE, PLAT_WA_ACTIVE, 0);
+    ASSERT_EQ(kx_mus_start(song), 1);
+    int peak = 0;
+    for (int step = 0; step < 100; ++step) {
+        for (std::int16_t v : mix(441))
+            peak = std::max(peak, std::abs(int(v)));
+        EXPECT_EQ(kx_mus_update(song), 1);
+    }
+    EXPECT_GT(peak, 500) << "the module is heard";
+    kx_snd_set_quality(8);
+    kx_snd_set_music_volume(40);
+    ASSERT_EQ(kx_mus_stop(song), 1);
+    for (std::int16_t v : mix(4410))
+        ASSERT_EQ(v, 0);
+    // A song the mixer cannot activate does not play, and says so.
+    qmx_pool_fail_after(0);
+    EXPECT_EQ(kx_mus_start(song), 0);
+    qmx_pool_fail_after(-1);
+    EXPECT_EQ(kx_snd_music_playing(), 0);
+    EXPECT_EQ(kx_mus_free(song), 1);
+    // A file that is no module is refused with the loader's box.
+    dir.write("SND/BAD.S3M", "not a module at all");
+    EXPECT_EQ(kx_mus_load("SND\\BAD.S3M"), nullptr);
+    EXPECT_EQ(boxes.boxes.back().text, "Could not load SND\\BAD.S3M");
+    EXPECT_EQ(kx_snd_shutdown(), 1);
+    for (const auto& box : boxes.boxes)
+        EXPECT_NE(box.text, "Not all memory was freed.");
 }
 
 } // namespace
