@@ -2,6 +2,7 @@
 // every block in the caller's pool; refuses, with the reason, what it cannot play.
 #include "qmx_internal.h"
 
+#include "kx_bytes.h"
 #include "kx_error.h"
 #include "kx_io.h"
 
@@ -22,14 +23,20 @@ const kx_module_config k_quiet{0};
 int g_module = -1;
 char g_error[200] = "";
 
-// A little-endian reader over the file's bytes that never reads outside them.
+// Fields at file offsets, read through the engine's bounded reader: outside the file they read 0.
 struct reader {
-    const std::uint8_t* data;
+    kx_byte_reader all;
     std::size_t size;
     bool has(std::size_t offset, std::size_t count) const { return offset <= size && count <= size - offset; }
-    std::uint8_t u8(std::size_t at) const { return has(at, 1) ? data[at] : 0; }
-    std::uint16_t u16(std::size_t at) const { return std::uint16_t(u8(at) | u8(at + 1) << 8); }
-    std::uint32_t u32(std::size_t at) const { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; }
+    kx_byte_reader at(std::size_t offset) const
+    {
+        kx_byte_reader r(all.data(), size);
+        r.seek(offset);
+        return r;
+    }
+    std::uint8_t u8(std::size_t offset) const { return at(offset).u8(); }
+    std::uint16_t u16(std::size_t offset) const { return at(offset).u16(); }
+    std::uint32_t u32(std::size_t offset) const { return at(offset).u32(); }
 };
 
 qmx_module* refuse(qmx_pool* pool, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -102,7 +109,7 @@ qmx_module* qmx_load_s3m_memory(const std::uint8_t* data, std::size_t size, int 
     g_error[0] = 0;
     if (!pool)
         return refuse(pool, ERR_MEMORY, "no pool to load into");
-    const reader in{data, data ? size : 0};
+    const reader in{kx_byte_reader(data, size), data ? size : 0};
     if (!in.has(0, 0x60))
         return refuse(pool, ERR_NOT_S3M, "%zu bytes is too short for an S3M header", in.size);
     if (in.u8(0x1D) != 16 || std::memcmp(data + 0x2C, "SCRM", 4) != 0)
