@@ -1,6 +1,7 @@
 // The levels file reader and the level start.
 #include "rules_levels.h"
 
+#include "app_files.h"
 #include "rules_board.h"
 #include "rules_rand.h"
 
@@ -161,7 +162,7 @@ bool Levels_Parse(const char* data, std::size_t size, Level_Table& table, std::s
 void Levels_Init()
 {
     std::string bytes;
-    if (!rules_host.read_file || !rules_host.read_file(LEVELS_FILE, &bytes)) {
+    if (!rules_host.read_file || !rules_host.read_file(app_files::kLevelsFile, &bytes)) {
         Rules_Fatal("Cant open levels.txt file");
         return;
     }

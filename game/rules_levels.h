@@ -10,13 +10,11 @@
 #include <cstddef>
 #include <string>
 
-inline constexpr const char* LEVELS_FILE = "DATA\\LEVELS.TXT";
-
 // Reads a levels file's bytes into table. False with the message to show in error, and table left as
 // it was; the file's lines end at CR (the byte after it is dropped), other control bytes are dropped.
 bool Levels_Parse(const char* data, std::size_t size, Level_Table& table, std::string& error);
 
-// Reads the levels file through the host into level_table; a failure is reported as fatal.
+// Reads the levels file (app_files::kLevelsFile) through the host into level_table; a failure is reported as fatal.
 void Levels_Init();
 // Back to the defaults, no level read.
 void Levels_Free();

@@ -2,6 +2,7 @@
 // level with cell objects, a key map, and boards drawn as ASCII pictures.
 #pragma once
 
+#include "app_files.h"
 #include "rules_board.h"
 #include "rules_levels.h"
 #include "rules_pieces.h"
@@ -123,7 +124,7 @@ protected:
         rules_host.music_play = [](const char* name) { current()->music.push_back(name); };
         rules_host.fatal = [](const char* text) { current()->fatals.push_back(text); };
         rules_host.read_file = [](const char* name, std::string* bytes) {
-            if (std::strcmp(name, LEVELS_FILE) != 0 || !current()->levels_file_present)
+            if (std::strcmp(name, app_files::kLevelsFile) != 0 || !current()->levels_file_present)
                 return false;
             *bytes = current()->levels_file;
             return true;
