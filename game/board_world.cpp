@@ -7,6 +7,8 @@
 #include "b3d_level.h"
 #include "b3d_model.h"
 #include "b3d_object.h"
+#include "kx_io.h"
+#include "kx_mem.h"
 #include "rules_pieces.h"
 #include "rules_world.h"
 
@@ -102,6 +104,17 @@ void set_horizon_shift(int shift) { Engine_Params.horizon_shift = shift; }
 
 void fatal(const char* text) { Fatal_Error("%s", text); }
 
+bool read_data_file(const char* name, std::string* bytes)
+{
+    std::size_t size = 0;
+    std::uint8_t* data = kx_io_load_file(name, &size);
+    if (!data)
+        return false;
+    bytes->assign(reinterpret_cast<const char*>(data), size);
+    kx_mem_free(data);
+    return true;
+}
+
 void ensure_board_level()
 {
     if (!board_loaded)
@@ -113,6 +126,7 @@ void ensure_board_level()
 void Board_World_Install(Rules_Host& host)
 {
     host.fatal = fatal;
+    host.read_file = read_data_file;
     host.animate = animate;
     host.set_horizon_shift = set_horizon_shift;
     host.ensure_board_level = ensure_board_level;

@@ -4,7 +4,8 @@
 #include "rules_state.h"
 
 // Fills the board hooks of rules_host (world cells, objects, explosions, animations, horizon, fatal
-// errors, loading the board level) with the 3D board engine's model.
+// errors, loading the board level) with the 3D board engine's model, and the data-file hook with the
+// engine's file layer (a plain file or a member of the resource file).
 void Board_World_Install(Rules_Host& host);
 
 // Loads a board level and prepares it for the game: the level files, the transparency tables and the

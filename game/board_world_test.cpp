@@ -83,6 +83,22 @@ TEST_F(Board_World, LoadingTheBoardLevelCreatesTheCellObjectsOutOfSight)
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(Board_World, LevelsFileIsReadThroughTheFileLayer)
+{
+    std::filesystem::create_directories(dir.path + "/DATA");
+    dir.write("DATA/LEVELS.TXT", "!12\r\n@200\r\n#0\r\n$0\r\n%..........\r\n^..........\r\n&..........\r\n"
+                                 "*..........\r\n(..........\r\n)1........1\r\n");
+    Levels_Init();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(level_table.count, 2);
+    EXPECT_EQ(level_table.entry[1].goal, 12);
+    std::filesystem::remove(dir.path + "/DATA/LEVELS.TXT");
+    Levels_Init();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), "Error: Cant open levels.txt file");
+    Levels_Free();
+}
+
 TEST_F(Board_World, AMissingBoardLevelIsFatal)
 {
     EXPECT_FALSE(Load_Board_Level("nothere.def", "nothere.map"));
