@@ -399,3 +399,60 @@ TEST_F(Step, PlaybackReadsTheStepBytesAndMarksTheEndOfTheRecording)
 }
 
 } // namespace
+
+namespace {
+
+// A game recorded the way demonstrations are: playback on, the draws taken from a table filled
+// beforehand, and a player that writes each step byte as it watches the board. Replaying the bytes
+// and the table must give the same game, step for step.
+TEST_F(Step, ARecordedGameReplaysExactly)
+{
+    auto start = [this](bool record) {
+        const std::vector<std::uint8_t> bytes(demo.Player_Movement_Table,
+                                              demo.Player_Movement_Table + DEMO_MAX_STEPS);
+        const std::vector<std::int32_t> draws(demo.Rand_Table, demo.Rand_Table + DEMO_MAX_DRAWS);
+        SetUp();
+        std::copy(draws.begin(), draws.end(), demo.Rand_Table);
+        if (!record)
+            std::copy(bytes.begin(), bytes.end(), demo.Player_Movement_Table);
+        demo.draws = DEMO_MAX_DRAWS;
+        demo.steps = DEMO_MAX_STEPS;
+        game.set_size = 17;
+        game.level = 1;
+        demo.playback = 1;
+        Level_Start();
+    };
+    Game_Rand_Seed(11);
+    for (std::int32_t& d : demo.Rand_Table)
+        d = Game_Rand();
+    start(true);
+    std::vector<std::string> recorded;
+    for (int step = 0; step < 4000; ++step) {
+        // Steer toward a column that changes with each piece, turn now and then, drop when there.
+        const int target = (game.piece.preview * 3 + game.score / 7) % 9;
+        std::uint8_t byte = 0;
+        if (step % 2 == 0)
+            byte = game.piece.column < target ? STEP_RIGHT : game.piece.column > target ? STEP_LEFT : STEP_DOWN;
+        if (step % 37 == 0)
+            byte |= STEP_ROTATE;
+        if (demo.step_index >= 0 && demo.step_index < DEMO_MAX_STEPS)
+            demo.Player_Movement_Table[demo.step_index] = byte;
+        Game_Step();
+        recorded.push_back(picture() + std::to_string(game.score) + "/" + std::to_string(demo.draw_index));
+    }
+    const int played_draws = demo.draw_index;
+    EXPECT_GT(game.score, 0);
+    EXPECT_NE(recorded.front(), recorded.back());
+
+    start(false);
+    keys[KEY_LEFT] = keys[KEY_ROTATE] = 1; // the key map plays no part in a replay
+    for (int step = 0; step < 4000; ++step) {
+        Game_Step();
+        ASSERT_EQ(picture() + std::to_string(game.score) + "/" + std::to_string(demo.draw_index),
+                  recorded[static_cast<std::size_t>(step)])
+            << "step " << step;
+    }
+    EXPECT_EQ(demo.draw_index, played_draws);
+}
+
+} // namespace
