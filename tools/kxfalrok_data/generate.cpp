@@ -3,6 +3,7 @@
 
 #include "help_doc.h"
 #include "levels.h"
+#include "music.h"
 #include "names.h"
 #include "packer.h"
 #include "palette.h"
@@ -40,6 +41,9 @@ std::vector<DataFile> build_table()
     }
     for (int i = 0; i < static_cast<int>(kSfxNames.size()); ++i)
         table.push_back({kSfxNames[static_cast<std::size_t>(i)], Placement::Packed, [i] { return sfx_file(i); }});
+    for (int i = 0; i < static_cast<int>(kxmusic::kMusicNames.size()); ++i)
+        table.push_back({kxmusic::kMusicNames[static_cast<std::size_t>(i)], Placement::Packed,
+                         [i] { return kxmusic::music_file(i); }});
     return table;
 }
 
