@@ -2,7 +2,9 @@
 #include "b3d_object.h"
 
 #include "b3d_error.h"
+#include "b3d_image.h"
 #include "b3d_model.h"
+#include "b3d_raster.h"
 
 #include <algorithm>
 #include <cstring>
@@ -191,4 +193,45 @@ void Init_Sprite_Font_Map()
     const char* rest = "!#$%&'()@*\\:,=.+?\";/";
     for (int i = 0; rest[i]; ++i)
         Sprite_Font_Map[static_cast<std::uint8_t>(rest[i])] = static_cast<std::int16_t>(239 + i);
+}
+
+void Draw_Sprite_At(std::int16_t sprite, double left, double top, std::int32_t tint, std::int32_t light,
+                    std::uint8_t blend, double height, double width, std::uint8_t mirror_x, std::uint8_t mirror_y)
+{
+    if (!objects)
+        return;
+    const Engine_Params_Block& p = Engine_Params;
+    World_Object& o = objects[B3D_SCREEN_OBJECT];
+    o.x = ((-p.centre_x * 100.0) / p.projection_x + left) + width * 0.5;
+    o.y = (p.centre_y * 100.0) / p.projection_y - top - height;
+    o.z = 0;
+    o.sprite = sprite;
+    if (!Set_Object_Sprite(B3D_SCREEN_OBJECT))
+        return;
+    o.mirror_x = mirror_x;
+    o.mirror_y = mirror_y;
+    o.blend = blend;
+    o.height = static_cast<std::int16_t>(std::clamp(Trunc_To_Int(height), -32768, 32767));
+    o.width = static_cast<std::int16_t>(std::clamp(Trunc_To_Int(width), -32768, 32767));
+    const std::uint8_t* row = nullptr;
+    if (Transparency_Table_Count > SHADING_TABLE)
+        row = Transparency_Tables[SHADING_TABLE] + (std::clamp(tint, 0, 15) * 16 + std::clamp(light, 0, 15)) * 256;
+    Draw_World_Sprite(B3D_SCREEN_OBJECT, 0, 0, 100, -1500, 1500, 100, -100, row);
+}
+
+void Draw_Sprite_Glyph(std::uint8_t character, double left, double top, std::int32_t tint, std::int32_t light,
+                       std::uint8_t blend, double height, double width, std::uint8_t mirror_x, std::uint8_t mirror_y)
+{
+    if (character == ' ')
+        return;
+    Draw_Sprite_At(Sprite_Font_Map[character], left, top, tint, light, blend, height, width, mirror_x, mirror_y);
+}
+
+void Draw_Sprite_Text(const char* text, double left, double top, std::int32_t tint, std::int32_t light,
+                      std::uint8_t blend, double height, double width, std::uint8_t mirror_x, std::uint8_t mirror_y,
+                      double advance)
+{
+    for (; *text; ++text, left += advance)
+        Draw_Sprite_Glyph(static_cast<std::uint8_t>(*text), left, top, tint, light, blend, height, width, mirror_x,
+                          mirror_y);
 }

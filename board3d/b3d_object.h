@@ -13,6 +13,18 @@ void Relink_Objects(std::int32_t first);
 // Gives the object its own copy of a sprite-picture animation, played loops times (-1 for ever).
 void asign_animation_to_object(std::int32_t object, std::int32_t animation, std::int16_t loops, std::uint8_t frame);
 
+// Draws a sprite anywhere on the view through the screen object 999: left, top, height and width in view
+// units (a hundredth of the projection constants), tint and light 0..15 choose the shading row.
+void Draw_Sprite_At(std::int16_t sprite, double left, double top, std::int32_t tint, std::int32_t light,
+                    std::uint8_t blend, double height, double width, std::uint8_t mirror_x, std::uint8_t mirror_y);
+// One character of the sprite font; a blank draws nothing.
+void Draw_Sprite_Glyph(std::uint8_t character, double left, double top, std::int32_t tint, std::int32_t light,
+                       std::uint8_t blend, double height, double width, std::uint8_t mirror_x, std::uint8_t mirror_y);
+// A text in the sprite font, advancing left by advance after every character (blanks too).
+void Draw_Sprite_Text(const char* text, double left, double top, std::int32_t tint, std::int32_t light,
+                      std::uint8_t blend, double height, double width, std::uint8_t mirror_x, std::uint8_t mirror_y,
+                      double advance);
+
 // Character code to sprite number of the sprite font.
 extern std::int16_t Sprite_Font_Map[256];
 void Init_Sprite_Font_Map();

@@ -1,6 +1,7 @@
 // The generated files' table, and the writer of plain files and of the resource file.
 #include "generate.h"
 
+#include "board_level.h"
 #include "help_doc.h"
 #include "levels.h"
 #include "music.h"
@@ -44,6 +45,8 @@ std::vector<DataFile> build_table()
     for (int i = 0; i < static_cast<int>(kxmusic::kMusicNames.size()); ++i)
         table.push_back({kxmusic::kMusicNames[static_cast<std::size_t>(i)], Placement::Packed,
                          [i] { return kxmusic::music_file(i); }});
+    for (DataFile& file : board_level_files())
+        table.push_back(std::move(file));
     return table;
 }
 

@@ -1,0 +1,89 @@
+// b3d_render [--camera X,Y,Z] [--size WxH] LEVEL.def LEVEL.map OUT.pcx: loads a board level and the game's
+// tables through the file layer (plain files or members of the resource file, from the current directory
+// as the game runs from its own), draws the scaled background and one frame from the camera (by default
+// the game's while a level is played) and writes it as an 8-bit PCX with the game palette.
+#include "b3d_error.h"
+#include "b3d_render_frame.h"
+#include "kx_bitmap.h"
+#include "kx_error.h"
+#include "kx_io.h"
+#include "kx_list.h"
+#include "kx_mem.h"
+#include "kx_str.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+void print_error(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+int usage()
+{
+    std::fprintf(stderr, "usage: b3d_render [--camera X,Y,Z] [--size WxH] LEVEL.def LEVEL.map OUT.pcx\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double x = kBoardCameraX, y = kBoardCameraY, z = kBoardCameraZ;
+    int width = 640, height = 480;
+    int i = 1;
+    for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+        if (std::strcmp(argv[i], "--camera") == 0) {
+            if (std::sscanf(argv[i + 1], "%lf,%lf,%lf", &x, &y, &z) != 3)
+                return usage();
+        } else if (std::strcmp(argv[i], "--size") == 0) {
+            if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 || width > 8192 ||
+                height > 4096)
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (argc - i != 3)
+        return usage();
+    const char* def_name = argv[i];
+    const char* map_name = argv[i + 1];
+    const char* out_name = argv[i + 2];
+
+    kx_module_config quiet{0};
+    kx_error_init(&quiet);
+    kx_list_init(&quiet);
+    kx_mem_init(&quiet);
+    kx_str_init(&quiet);
+    const char* resource = std::filesystem::exists("3DFALRO.DAT") ? "3DFALRO.DAT" : nullptr;
+    kx_io_config io{0, resource, nullptr, nullptr};
+    kx_io_init(&io);
+    Fatal_Error_Set_Reporter(print_error);
+
+    Board_Scene scene;
+    int status = 1;
+    if (Board_Scene_Load(scene, def_name, map_name, width, height)) {
+        Board_Scene_Draw(scene, x, y, z);
+        std::size_t palette_size = 0;
+        std::uint8_t* palette = kx_io_load_file("DATA\\GAME.PAL", &palette_size);
+        if (!palette || palette_size < KX_PALETTE_SIZE) {
+            std::fprintf(stderr, "b3d_render: the game palette DATA\\GAME.PAL cannot be read\n");
+        } else {
+            kx_bitmap bitmap{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
+                             static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), palette, scene.frame.data()};
+            if (kx_pcx_save(&bitmap, out_name, nullptr))
+                status = 0;
+            else
+                std::fprintf(stderr, "b3d_render: cannot write %s\n", out_name);
+        }
+        if (palette)
+            kx_mem_free(palette);
+        Board_Scene_Free(scene);
+    }
+    kx_io_shutdown();
+    kx_str_shutdown();
+    kx_mem_shutdown();
+    kx_list_shutdown();
+    kx_error_shutdown();
+    return status != 0 || Fatal_Exit_Code() != 0 ? 1 : 0;
+}
