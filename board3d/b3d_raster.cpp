@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+std::uint64_t Raster_Pixel_Count = 0;
 std::uint8_t Cell_Shading_On = 0;
 std::uint8_t Object_Shading_On = 0;
 
@@ -124,6 +125,8 @@ void Fill_Textured_Polygon(const Polygon* polygon, const std::uint8_t* texture, 
         }
         xr = std::min<i64>(xr, m);
         std::uint8_t* out = row_at(y);
+        if (xr >= xl)
+            Raster_Pixel_Count += static_cast<std::uint64_t>(xr - xl + 1);
         for (i64 x = xl; x <= xr; ++x, u += du, v += dv) {
             // Held inside the texture: a row past its last one would reach the next texture or the buffer's end.
             const std::uint8_t t =
@@ -198,6 +201,8 @@ void Fill_Floor_Quad(std::int32_t xl1, std::int32_t xl2, std::int32_t xr1, std::
         const i64 texture_row = perspective ? (w != 0 ? Trunc_To_Int(q / w) : 0) : v >> 16;
         const std::uint8_t* src = texture + clamp_index(texture_row, size) * 256;
         std::uint8_t* out = row_at(y);
+        if (b >= a)
+            Raster_Pixel_Count += static_cast<std::uint64_t>(b - a + 1);
         if (shade)
             for (i64 x = a; x <= b; ++x, u += du)
                 out[x] = shade[src[(u >> 16) & 255]];
@@ -264,6 +269,8 @@ void Fill_Wall_Quad(std::int32_t upper1, std::int32_t upper2, std::int32_t lower
     const std::uint8_t* table = blend ? Blend_Table(blend) : nullptr;
     const std::uint8_t* shade = active_shade(shading_row, Cell_Shading_On);
     const std::int32_t stride_bytes = stride();
+    const bool power_of_two = (height & (height - 1)) == 0;
+    const i64 mask = height - 1;
     i64 step = affine_step;
     for (; x <= last; ++x, top_edge += us, bottom_edge += ds, h += hs, u += du, q += static_cast<double>(dq), w += dw) {
         i64 t = top_edge >> 16, b = (bottom_edge >> 16) + 1;
@@ -286,9 +293,20 @@ void Fill_Wall_Quad(std::int32_t upper1, std::int32_t upper2, std::int32_t lower
         const i64 column = affine ? u >> 16 : (w != 0 ? Trunc_To_Int(q / w) : 0);
         const std::uint8_t* src = texture + clamp_index(column, width);
         std::uint8_t* out = Render_Target + t * stride_bytes + x;
+        Raster_Pixel_Count += static_cast<std::uint64_t>(b - t + 1);
         // Texel rows repeat inside the texture, as rows mod 256 do in a full-height one.
+        if (power_of_two && !table && !transparent) {
+            if (shade)
+                for (i64 y = t; y <= b; ++y, coordinate += step, out += stride_bytes)
+                    *out = shade[src[((coordinate >> 16) & mask) * 256]];
+            else
+                for (i64 y = t; y <= b; ++y, coordinate += step, out += stride_bytes)
+                    *out = src[((coordinate >> 16) & mask) * 256];
+            continue;
+        }
         for (i64 y = t; y <= b; ++y, coordinate += step, out += stride_bytes) {
-            const std::uint8_t texel = src[wrap_index(coordinate >> 16, height) * 256];
+            const i64 r = coordinate >> 16;
+            const std::uint8_t texel = src[(power_of_two ? r & mask : wrap_index(r, height)) * 256];
             if (table) {
                 if (!transparent || texel)
                     *out = table[texel * 256 + *out];
@@ -359,6 +377,7 @@ void Draw_World_Sprite(std::int16_t object, double x, double y, double z, double
     const std::uint8_t* shade = active_shade(shading_row, Object_Shading_On);
     const std::uint8_t* smooth = p.sprite_smoothing && Transparency_Table_Count > 1 ? Transparency_Tables[1] : nullptr;
     // Columns and rows are held inside the picture, whatever the steps and the clipping gave.
+    Raster_Pixel_Count += static_cast<std::uint64_t>(sw) * static_cast<std::uint64_t>(sh);
     auto column_of = [&](i64 c) { return clamp_index(static_cast<i64>(static_cast<std::uint64_t>(c) >> 16 & 0xFFFF), picture.width); };
     for (i64 r = 0; r < sh; ++r, v += dv) {
         const std::uint8_t* src =

@@ -17,6 +17,10 @@ struct Polygon {
     Polygon_Vertex vertices[8];
 };
 
+// Pixels visited by the fillers' spans, columns and sprite rows since the last reset (for the benchmarks'
+// overdraw figure; one addition per span, not per pixel).
+extern std::uint64_t Raster_Pixel_Count;
+
 // When set, surfaces (floors, ceilings, walls) and objects go through their shading row.
 extern std::uint8_t Cell_Shading_On;
 extern std::uint8_t Object_Shading_On;
