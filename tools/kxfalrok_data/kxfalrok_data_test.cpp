@@ -7,6 +7,8 @@
 #include "pcx_writer.h"
 #include "sfx.h"
 
+#include "play_texts.h"
+
 #include "kx_bytes.h"
 #include "kx_mem.h"
 #include "kx_sample.h"
@@ -381,6 +383,32 @@ TEST(KxfalrokPcx, RunsFollowTheFormatRules)
     EXPECT_THROW(kxdata::encode_pcx({3, 1, {1, 2, 3}}, kxdata::game_palette()), std::invalid_argument);
 }
 
+TEST_F(KxfalrokData, EveryLanguagesMessagesAndCreditsLoadWithTheGamesReader)
+{
+    // The sprite font: capitals, digits, the blank and these signs.
+    const std::string font = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -") + "!#$%&'()@*\\:,=.+?\";/";
+    for (const char* code : kxdata::kLanguages) {
+        SCOPED_TRACE(code);
+        for (const bool credits : {false, true}) {
+            const std::string name = text("Messages", std::string(credits ? "Credits_" : "Messages_") + code, 260);
+            bool member = false;
+            const Bytes bytes = read_through_layer(name, &member);
+            EXPECT_TRUE(member) << name;
+            std::vector<std::string> texts;
+            std::string error;
+            ASSERT_TRUE(Texts_Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                    credits ? GAME_CREDITS_MAX : GAME_MESSAGES_MAX, "too many", texts, error))
+                << error;
+            if (credits)
+                EXPECT_GE(texts.size(), 10u);
+            else
+                EXPECT_TRUE(Messages_Check(texts, name, error)) << error;
+            for (const std::string& t : texts)
+                EXPECT_EQ(t.find_first_not_of(font), std::string::npos) << name << ": " << t;
+        }
+    }
+}
+
 TEST_F(KxfalrokData, TextFilesEndEveryLineWithCrLf)
 {
     for (const kxdata::DataFile& file : kxdata::data_files()) {
@@ -405,7 +433,7 @@ TEST_F(KxfalrokData, TextFilesEndEveryLineWithCrLf)
 
 TEST_F(KxfalrokData, TextsFileTakesTheGamesRewrite)
 {
-    // The game saves Game_Version into the texts file; it must be writable and keep every other key.
+    // The texts file stays writable, and a rewritten key keeps every other key.
     struct stat st{};
     ASSERT_EQ(::stat(dir_->file("DATA/TEXTS.TXT").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);

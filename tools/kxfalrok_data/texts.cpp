@@ -52,7 +52,7 @@ std::string texts_file()
 {
     std::string t;
     t += "; Kxfalrok 3D: start-up keys, the texts of each language, splash screens and About texts.\n";
-    t += "; The game rewrites Game_Version here (2: the player chooses classic or extended pieces).\n";
+    t += "; Game_Version 2: the player chooses classic or extended pieces; 0 or 1 fixes the set.\n";
     t += "\n[Application]\n";
     t += std::string("StartSplash=") + kSplashSection + "\n";
     t += std::string("INIFile=") + kSettingsFile + "\n";
