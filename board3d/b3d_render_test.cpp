@@ -210,6 +210,57 @@ TEST_F(level_test, SpritesScaleMirrorAndClip)
     EXPECT_TRUE(c.canaries_intact() && m.canaries_intact());
 }
 
+TEST_F(level_test, SmoothedAndBlendedSpritesGoThroughTableOne)
+{
+    // Table 1 adds its two colours, so each pixel shows what it was made of.
+    std::string file(1, '\x02');
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 65536; ++i)
+            file += static_cast<char>(k == 1 ? (i >> 8) + (i & 255) : 0);
+    ASSERT_TRUE(Decode_Transparency_Tables(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), "t"));
+    const std::uint8_t rows[3][4] = {{0, 5, 0, 0}, {0, 5, 6, 0}, {0, 0, 5, 6}};
+    dir.write("runs.pcx", pcx(4, 3, [&](int u, int v) { return rows[v][u]; }));
+    ASSERT_EQ(load_fixture({"^RUNS = runs.pcx", "& 9 = RUNS, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0"}), LOAD_LEVEL_OK);
+    Canvas c(16, 16);
+    Engine_Params.projection_x = Engine_Params.projection_y = 100;
+    Engine_Params.centre_x = Engine_Params.centre_y = 8;
+    Engine_Params.sprite_smoothing = 1;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            c.bytes[static_cast<std::size_t>(64 + y * 16 + x)] = static_cast<std::uint8_t>(10 * x);
+    World_Object& o = objects[999];
+    o = World_Object{};
+    o.sprite = 9;
+    ASSERT_TRUE(Set_Object_Sprite(999));
+    Draw_World_Sprite(999, 0, 0, 100, -1000, 1000, 1000, -1000, nullptr); // picture at columns 6..9, rows 5..7
+    // A one-pixel run: blended on entry (5 + 70), then rewritten on exit against the next pixel (5 + 80).
+    EXPECT_EQ(c.at(7, 5), 85);
+    EXPECT_EQ(c.at(6, 5), 60);
+    // A run of two: entry blended, the last rewritten at the exit; a run to the row's end keeps its copy.
+    EXPECT_EQ(c.at(7, 6), 75);
+    EXPECT_EQ(c.at(8, 6), 6 + 90);
+    EXPECT_EQ(c.at(8, 7), 5 + 80);
+    EXPECT_EQ(c.at(9, 7), 6);
+    // A sprite of blend 2 draws every opaque texel through table 1.
+    Engine_Params.sprite_smoothing = 0;
+    o.blend = 2;
+    Canvas d(16, 16, 100);
+    Draw_World_Sprite(999, 0, 0, 100, -1000, 1000, 1000, -1000, nullptr);
+    EXPECT_EQ(d.at(7, 5), 105);
+    EXPECT_EQ(d.at(6, 5), 100);
+    // The rectangle smoothing blends each pixel with its right neighbour, left to right.
+    Canvas r(4, 4, 0);
+    r.bytes[64] = 1;
+    r.bytes[65] = 2;
+    r.bytes[66] = 3;
+    Remap_Rectangle(0, 0, 2, 1, 1, 0);
+    EXPECT_EQ(r.at(0, 0), 3);
+    EXPECT_EQ(r.at(1, 0), 5);
+    EXPECT_EQ(r.at(2, 0), 3);
+    Remap_Rectangle(3, 3, 1, 1, 1, 1); // empty: nothing
+    EXPECT_TRUE(c.canaries_intact() && d.canaries_intact() && r.canaries_intact());
+}
+
 TEST_F(raster_test, NothingIsWrittenOutsideTheFrameWhateverTheCoordinates)
 {
     Canvas c(17, 9);
