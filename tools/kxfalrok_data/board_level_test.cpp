@@ -11,13 +11,16 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 std::string run(const std::string& command, int* status)
 {
-    const std::string out = (std::filesystem::temp_directory_path() / "b3d_tool_output.txt").string();
+    // One file per process: ctest runs the cases side by side.
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("b3d_tool_output." + std::to_string(getpid()) + ".txt")).string();
     *status = std::system(("cd '" KXFALROK_RUN_DIR "' && " + command + " >'" + out + "' 2>&1").c_str());
     std::ifstream in(out);
     std::stringstream text;
@@ -50,7 +53,8 @@ TEST(BoardLevel, LoadsWithEveryCountTheGameNeeds)
 
 TEST(BoardLevel, RendersAsAnEightBitPictureInTheGamePalette)
 {
-    const std::string out = (std::filesystem::temp_directory_path() / "b3d_board_frame.pcx").string();
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("b3d_board_frame." + std::to_string(getpid()) + ".pcx")).string();
     int status;
     const std::string text =
         run("'" B3D_RENDER "' --size 320x200 'level\\falrok.def' 'level\\falrok.map' '" + out + "'", &status);
