@@ -72,7 +72,8 @@ std::int32_t g_game_ready = 0, g_running = 1, g_help_open = 0, g_redraw_pending 
 std::int32_t Anim_State = 0;
 std::uint8_t* g_game_palette = nullptr;
 kx_sample* Sample_Slots[APP_SAMPLE_SLOTS] = {};
-// The music module; Music_Play fills it once songs are played.
+// The music module and its loaded flag; the timer thread reads both.
+constexpr const char* kAttractMusic = "SND\\DEMOS.S3M";
 qmx_module* g_music = nullptr;
 std::int32_t g_music_loaded = 0;
 // The sound module keeps these current: the activation word it last saw and the [Sound] settings.
@@ -374,8 +375,7 @@ int Format_Takes_One(const char* format, char kind)
 }
 
 // Start-up in its fixed order. Still to join: the 3D engine's render target and view limits, Game_Init,
-// Demo_Init and the attract mode with the game's modules; the music's songs and the timer's ring refill
-// with the music mixer (until then the sound module keeps the ring silent).
+// Demo_Init and the attract mode with the game's modules.
 int WinMain(void* instance, void*, const char* command_line, int show_command)
 {
     reset_state();
@@ -463,6 +463,12 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     if (!g_timer)
         return startup_failed();
     g_stage = STAGE_TIMER;
+    // The attract loop's music, when the data holds it; the attract mode asks for it again when it starts.
+    if (kx_snd_music_available())
+        if (kx_file* probe = kx_io_fopen(kAttractMusic, "rb")) {
+            kx_io_fclose(probe);
+            Music_Play(kAttractMusic);
+        }
 
     if (g_redraw_pending)
         View_Resize_Callback();
@@ -477,6 +483,36 @@ void Timer_Tick(unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr
 {
     if (read_flag(g_active) && read_flag(g_ready))
         Tick_Count.fetch_add(1, std::memory_order_relaxed);
+    // The music ring is refilled whether the window is active or not; the sound module's activation
+    // word is 0 while it is not.
+    if (read_flag(g_digital_music) && read_flag(g_sound_active) && read_flag(g_music_loaded))
+        kx_mus_update(std::atomic_ref<qmx_module*>(g_music).load(std::memory_order_acquire));
+}
+
+// The loaded flag goes first and comes last, so the timer never refills a module being replaced.
+void Music_Stop()
+{
+    if (!read_flag(g_music_loaded))
+        return;
+    std::atomic_ref<std::int32_t>(g_music_loaded).store(0, std::memory_order_release);
+    kx_mus_stop(g_music);
+    kx_mus_free(g_music);
+    std::atomic_ref<qmx_module*>(g_music).store(nullptr, std::memory_order_release);
+}
+
+void Music_Play(const char* file_name)
+{
+    Music_Stop();
+    if (!file_name || !*file_name)
+        return;
+    qmx_module* module = kx_mus_load(file_name);
+    if (!module)
+        return;
+    std::atomic_ref<qmx_module*>(g_music).store(module, std::memory_order_release);
+    if (g_digital_music)
+        kx_mus_start(module);
+    // Loaded whether or not the music is on: the music switch starts it later and the timer refills it.
+    std::atomic_ref<std::int32_t>(g_music_loaded).store(1, std::memory_order_release);
 }
 
 plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam wparam, plat_lparam lparam)

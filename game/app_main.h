@@ -24,6 +24,9 @@ int App_Start_Failed();
 // The 10 ms multimedia-timer callback, on the timer's own thread.
 void Timer_Tick(unsigned id, unsigned message, std::uintptr_t user, std::uintptr_t reserved1,
                 std::uintptr_t reserved2);
+// Replaces the current music module by the one named (an empty or null name only stops), or stops it.
+void Music_Play(const char* file_name);
+void Music_Stop();
 // The main window's procedure: the game's own keys and commands, then input, sound and display handlers.
 plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam wparam, plat_lparam lparam);
 // After the display module has reallocated the view.
