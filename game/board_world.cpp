@@ -7,11 +7,14 @@
 #include "b3d_level.h"
 #include "b3d_model.h"
 #include "b3d_object.h"
+#include "b3d_raster.h"
+#include "b3d_render.h"
 #include "kx_io.h"
 #include "kx_mem.h"
 #include "rules_pieces.h"
 #include "rules_world.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -154,16 +157,38 @@ bool Load_Board_Level(const char* def_name, const char* map_name)
         Free_Level();
         return false;
     }
-    // The renderer's start for the level (engine, fog, shading, view size) joins here with the renderer.
+    if (!Init_3D_Engine()) {
+        Free_Transparency_Tables();
+        Free_Level();
+        return false;
+    }
+    Fog_Start = 5;
+    Fog_Step = 1.0;
+    Cell_Shading_On = 1;
+    Object_Shading_On = 1;
     Pieces_Init();
+    Set_View_Size(Engine_Params.view_max_y, Engine_Params.view_max_x);
     board_loaded = true;
     return true;
+}
+
+void Draw_Loading()
+{
+    if (!Render_Target || !Level_Loaded())
+        return;
+    const char* text = Rules_Message(53);
+    const double x = 155 - 6 * static_cast<double>(std::strlen(text));
+    Draw_Sprite_Text(text, x, 108, 0, 15, 0, 10, 8, 0, 0, 6);
+    if (rules_host.present_frame)
+        rules_host.present_frame();
 }
 
 void Free_Board_Level()
 {
     if (!board_loaded)
         return;
+    Draw_Loading();
+    Free_3D_Engine();
     Free_Transparency_Tables();
     Free_Level();
     first_cell_object = 0;

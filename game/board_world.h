@@ -8,10 +8,12 @@
 // engine's file layer (a plain file or a member of the resource file).
 void Board_World_Install(Rules_Host& host);
 
-// Loads a board level and prepares it for the game: the level files, the transparency tables and the
-// board's cell objects. False after a fatal error.
+// Loads a board level and prepares it for the game: the level files, the transparency tables, the 3D
+// engine with its fog and shading, the board's cell objects and the view size. False after a fatal error.
 bool Load_Board_Level(const char* def_name, const char* map_name);
-// Frees the loaded board level, if any.
+// The loading text (message 53) in the sprite font, then the frame is presented.
+void Draw_Loading();
+// Frees the loaded board level, if any, showing the loading text first.
 void Free_Board_Level();
 bool Board_Level_Loaded();
 // The names of the loaded board level's files.

@@ -214,4 +214,38 @@ TEST_F(Board_World, ABombExplodesOnTheBoardLevelsAnimation)
     EXPECT_EQ(messages().front(), "Error: Cant find animated sprite bitmap 'spr_animated_explosion'");
 }
 
+#ifdef KXFALROK_DATA_DIR
+// The board level the build ships: every cell code's sprite, the explosion, the tiles of the rebuild
+// and a world large enough for it.
+TEST_F(Board_World, TheShippedBoardLevelHoldsWhatTheRulesNeed)
+{
+    std::filesystem::copy_file(std::string(KXFALROK_DATA_DIR) + "/3DFALRO.DAT", dir.path + "/3DFALRO.DAT",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(start_io("3DFALRO.DAT"), 1);
+    ASSERT_TRUE(Load_Board_Level("level\\falrok.def", "level\\falrok.map"))
+        << (messages().empty() ? "" : messages().back());
+    EXPECT_GE(Engine_Params.world_width, 39);
+    EXPECT_GE(Engine_Params.world_height, 11);
+    for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 226, 227})
+        EXPECT_TRUE(sprites[s].defined) << "sprite " << s;
+    for (int s = 31; s <= 42; ++s)
+        EXPECT_TRUE(sprites[s].defined) << "sprite " << s;
+    for (int t = 1; t <= 30; ++t)
+        EXPECT_TRUE(tiles[t].defined) << "tile " << t;
+    for (int t = 100; t <= 110; ++t)
+        EXPECT_TRUE(tiles[t].defined) << "tile " << t;
+    char name[] = "spr_animated_explosion";
+    EXPECT_GE(Sprite_Bitmap_Slot(name), 0);
+
+    // A game's first steps on it: the world rebuilt, every cell object given its look.
+    for (int level : {1, 10, 48}) {
+        game.level = level;
+        Level_Start();
+        for (int i = 0; i < 200; ++i)
+            Game_Step();
+    }
+    EXPECT_TRUE(messages().empty()) << messages().front();
+}
+#endif
+
 } // namespace

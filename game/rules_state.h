@@ -171,6 +171,7 @@ struct Rules_Host {
     void (*scene_step)(double dt);  // background drift and the credits scroll
     void (*animate)(double dt);     // the 3D animations: bitmaps, moving cells, objects
     void (*set_horizon_shift)(int shift);
+    void (*present_frame)(); // the view shown at once (the loading text)
 
     // The 3D board. `ensure_board_level` loads the game's own board level when none is loaded.
     void (*ensure_board_level)();
