@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <set>
 
@@ -547,6 +548,47 @@ TEST_F(board_test, FramesOfTheBoardMatchTheirChecksums)
     for (std::uint8_t c : scene.frame)
         steel += c >= 154 && c < 170;
     EXPECT_GT(steel, 640 * 480 / 10);
+    EXPECT_TRUE(messages().empty()) << last_message();
+}
+
+// The panel, planets, a menu line and a caption over the board, drawn as the game's overlays draw them.
+TEST_F(board_test, PanelAndSpriteTextOverTheBoard)
+{
+    ASSERT_TRUE(Board_Scene_Load(scene, "level\\falrok.def", "level\\falrok.map", 640, 480)) << last_message();
+    Board_Scene_Fill(full_board);
+    Board_Scene_Draw(scene, kBoardCameraX, kBoardCameraY, kBoardCameraZ);
+    Render_Target = scene.frame.data();
+    for (int i = 0; i < 4; ++i) {
+        const Sprite_Def& planet = sprites[110 + i * 9];
+        const double scale = 10.0 / (26 + 4 * i);
+        Draw_Sprite_At(static_cast<std::int16_t>(110 + i * 9), 125 - 30 * i, 60 + 14 * i, 0, 15 - i, 0,
+                       planet.height * scale, planet.width * scale, 0, 0);
+    }
+    auto panel_text = [](int sprite, const char* text) {
+        const Sprite_Def& d = sprites[sprite];
+        const std::int16_t* e = d.extra;
+        Draw_Sprite_At(static_cast<std::int16_t>(sprite), e[0], e[1], 0, 15, 0, d.height, d.width, 0, 0);
+        const double length = static_cast<double>(std::strlen(text));
+        Draw_Sprite_Text(text, e[2] - length * e[6] / 2, e[3], 0, 15, 0, e[4], e[5], 0, 0, e[6]);
+    };
+    panel_text(298, "12450");
+    panel_text(297, "25");
+    const Sprite_Def& next = sprites[296];
+    Draw_Sprite_At(296, next.extra[0], next.extra[1], 0, 15, 0, next.height, next.width, 0, 0);
+    const int t_piece[2][4] = {{0, 0, 1, 0}, {0, 1, 1, 1}};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (t_piece[i][j])
+                Draw_Sprite_At(3, next.extra[2] + j * next.extra[6], next.extra[3] + i * next.extra[7], 0, 15, 0,
+                               next.extra[4], next.extra[5], 0, 0);
+    Draw_Sprite_Text("NEW GAME", 79 - 8 * 12 / 2.0, 46, 7, 15, 2, 14, 14, 0, 0, 12);
+    Draw_Sprite_At(100, 65 - 8 * 12 / 2.0, 46, 0, 15, 0, 14, 14, 1, 0);
+    Draw_Sprite_Text("LEVEL 1", 80 - 7 * 8 / 2.0, 92, 7, 15, 0, 10, 10, 0, 0, 8);
+    const Sprite_Def& demo = sprites[159];
+    Draw_Sprite_At(159, demo.extra[0], demo.extra[1], 0, 15, 0, demo.height, demo.width, 0, 0);
+    Render_Target = nullptr;
+    keep_frame("board_panel", scene.frame, 640, 480, true);
+    EXPECT_EQ(crc32(scene.frame), 2917870773u);
     EXPECT_TRUE(messages().empty()) << last_message();
 }
 #endif
