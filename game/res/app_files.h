@@ -28,6 +28,11 @@ inline constexpr std::array<const char*, kSampleCount> kSampleNames = {
     "snd\\newrow.wav",   "snd\\bomb.wav",     "snd\\weight.wav",   "snd\\anchor.wav",   "snd\\goblinco.wav",
     "snd\\goblinro.wav"};
 
+// The recorded demonstrations and the attract animations, as the attract list names them.
+inline constexpr std::array<const char*, 4> kDemoFiles = {"LEVEL\\LEVEL01.DEM", "LEVEL\\LEVEL06.DEM",
+                                                         "LEVEL\\LEVEL40.DEM", "LEVEL\\LEVEL42.DEM"};
+inline constexpr std::array<const char*, 2> kAttractAnimations = {"ANIM\\TITLE.FLC", "ANIM\\BOARD.FLI"};
+
 inline std::string upper_code(const std::string& language)
 {
     std::string s = language;

@@ -10,17 +10,29 @@
 #include "packer.h"
 #include "palette.h"
 #include "pcx_writer.h"
+#include "record.h"
 #include "sfx.h"
 #include "splash.h"
 #include "texts.h"
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace kxdata {
 namespace {
 
 Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes recorded_demo(const Shipped_Demo& d)
+{
+    Record_Result result;
+    std::string error;
+    Bytes bytes;
+    if (!Demo_Record(d.options, result, error) || !Demo_File_Encode(result.demo, bytes, error))
+        throw std::runtime_error(error);
+    return bytes;
+}
 
 Bytes palette_file()
 {
@@ -52,6 +64,8 @@ std::vector<DataFile> build_table()
                          [i] { return kxmusic::music_file(i); }});
     for (DataFile& file : board_level_files())
         table.push_back(std::move(file));
+    for (const Shipped_Demo& d : Shipped_Demos())
+        table.push_back({d.name, Placement::Both, [d] { return recorded_demo(d); }});
     return table;
 }
 
@@ -103,12 +117,10 @@ bool generate(const std::string& dir, std::string& error)
             error = file.name + ": " + e.what();
             return false;
         }
-        if (file.placement == Placement::Plain) {
-            if (!write_plain(dir, file.name, bytes, error))
-                return false;
-        } else {
+        if (file.placement != Placement::Packed && !write_plain(dir, file.name, bytes, error))
+            return false;
+        if (file.placement != Placement::Plain)
             members.push_back({file.name, "", std::move(bytes), kxpack::default_key(file.name)});
-        }
     }
     std::string pack_error;
     if (!kxpack::write((std::filesystem::path(dir) / kResourceFile).string(), members, kTableKey, &pack_error)) {

@@ -11,8 +11,9 @@ namespace kxdata {
 using Bytes = std::vector<std::uint8_t>;
 
 // Plain: a file of its own beside the program (the texts file, which the game rewrites; files opened
-// outside the file layer, such as the help document). Packed: a member of the resource file.
-enum class Placement { Plain, Packed };
+// outside the file layer, such as the help document). Packed: a member of the resource file. Both: a
+// member that the tests also read as a plain file (the demonstrations and animations).
+enum class Placement { Plain, Packed, Both };
 
 struct DataFile {
     std::string name; // as the game spells it, e.g. "DATA\\GAME.PAL"

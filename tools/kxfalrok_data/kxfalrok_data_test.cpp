@@ -285,7 +285,12 @@ TEST_F(KxfalrokData, ResourceMembersReadBackByteIdentical)
         bool member = false;
         EXPECT_EQ(read_through_layer(lower, &member), expected);
         EXPECT_TRUE(member);
-        EXPECT_TRUE(plain(file.name).empty()) << "a plain copy beside the resource file";
+        if (file.placement == kxdata::Placement::Both) {
+            const std::string on_disk = plain(file.name);
+            EXPECT_EQ(Bytes(on_disk.begin(), on_disk.end()), expected) << "the plain copy the tests read";
+        } else {
+            EXPECT_TRUE(plain(file.name).empty()) << "a plain copy beside the resource file";
+        }
     }
     EXPECT_EQ(kx_io_member_count(), packed);
     EXPECT_GE(packed, 25); // the palette, a splash picture per language and the 21 sound effects
