@@ -4,11 +4,69 @@
 #include "app_files.h"
 #include "levels.h"
 #include "rules_levels.h"
+#include "rules_pieces.h"
 #include "rules_rand.h"
 #include "rules_state.h"
 #include "rules_step.h"
 
 #include <cstring>
+#include <map>
+
+namespace {
+
+// The board as the game gives it to the rules, as far as it feeds back into them: the cell objects,
+// and the explosion a bomb or an anchor plays on them, which holds the piece until it has played once.
+// Its clock runs as the board engine's animation updates run an animation of sprite pictures played
+// once from its first frame, so a recording keeps the game's pace through every explosion.
+struct Explosion_Clock {
+    double time_left;
+    int frame;
+    int loops;
+};
+int objects_made = 0;
+std::map<int, Explosion_Clock> explosions;
+
+void board_animate(double dt)
+{
+    for (auto& [object, a] : explosions) {
+        const double t = a.time_left - dt;
+        if (t >= 0) {
+            a.time_left = t;
+            continue;
+        }
+        int f = a.frame + 1;
+        if (f >= kExplosionFrames) {
+            if (a.loops > 0)
+                --a.loops;
+            f = a.loops != 0 ? 0 : kExplosionFrames - 1;
+        }
+        a.frame = f;
+        a.time_left = kExplosionDelay - t;
+    }
+}
+
+void install_board_host()
+{
+    objects_made = 0;
+    explosions.clear();
+    rules_host.geometry = [](Board_Geometry* g) {
+        *g = Board_Geometry{40, 12, 12, 8};
+        return true;
+    };
+    rules_host.create_object = [](int, double, double, double) { return ++objects_made; };
+    rules_host.explode_object = [](int object) {
+        explosions[object] = Explosion_Clock{kExplosionDelay, 0, 1};
+        return true;
+    };
+    rules_host.object_loops = [](int object) {
+        const auto it = explosions.find(object);
+        return it == explosions.end() ? 0 : it->second.loops;
+    };
+    rules_host.animate = board_animate;
+    Pieces_Init();
+}
+
+} // namespace
 
 Step_State Step_State_Now()
 {
@@ -27,6 +85,7 @@ bool Demo_Replay_Reset(int set, int level, std::string& error)
     game_preferences = Game_Preferences{};
     rules_host = Rules_Host{};
     rules_key_map = nullptr;
+    install_board_host();
     const std::string levels = kxdata::levels_file();
     if (!Levels_Parse(levels.data(), levels.size(), level_table, error))
         return false;

@@ -40,8 +40,14 @@ struct Record_Result {
 // not fit the tables).
 bool Demo_Record(const Record_Options& options, Record_Result& result, std::string& error);
 
+// The explosion of the game's board level ("spr_animated_explosion"): frames, and the delay of each in
+// the board engine's time units (the step time x 3 a step).
+inline constexpr int kExplosionFrames = 8;
+inline constexpr std::int16_t kExplosionDelay = 5;
+
 // The rules' state for a replay, as the attract loop leaves it before a demonstration's level starts:
-// the shipped level table, no host, playback on, the given set and level, world 0, score 0.
+// the shipped level table, a board host with the cell objects and the explosion's clock and nothing
+// else (no sound, music or key map), playback on, the given set and level, world 0, score 0.
 bool Demo_Replay_Reset(int set, int level, std::string& error);
 
 // The game's own demonstrations, recorded at build time, by the name the game opens each by.
