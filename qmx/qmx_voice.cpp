@@ -84,11 +84,16 @@ template <bool store> void grade1(std::uint32_t& position, std::uint32_t& fracti
         put<store>(out, scale(v, l), scale(v, r));
         at += step;
     }
+    // Here the value fits 32 bits: (n - m) x f stays below 2^24.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
     for (; i < c; ++i, out += 2) {
         const std::uint64_t k = at >> 16;
         const std::int32_t m = base[k - 1], n = base[k];
-        v = (std::int64_t(m) << 16) + std::int64_t(n - m) * std::int64_t(at & 0xFFFF);
-        put<store>(out, scale(v, l), scale(v, r));
+        const std::int32_t value = (m << 16) + (n - m) * std::int32_t(at & 0xFFFF);
+        put<store>(out, scale(value, l), scale(value, r));
+        v = value;
         at += step;
     }
     const std::uint64_t k = at >> 16;
