@@ -2,6 +2,8 @@
 // its NUL, best first, 80 bytes, little-endian) and the name entry after a game over. Main thread only.
 #pragma once
 
+#include "app_files.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +14,7 @@ enum : int {
     HI_SCORE_FILE_SIZE = HI_SCORE_ENTRIES * HI_SCORE_RECORD,
 };
 
-inline constexpr const char* kHiScoreFile = "data\\hi_score.dat";
+using app_files::kHiScoreFile;
 // The name characters: a blank, the capitals and 15 signs.
 inline constexpr const char kHiScoreAlphabet[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ.,;!@#$%&*()+-=";
 

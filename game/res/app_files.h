@@ -15,6 +15,8 @@ inline constexpr const char* kHelpFile = "KXFALROK.HTM";
 inline constexpr const char* kSettingsFile = "KXFALROK.INI";
 inline constexpr const char* kLevelsFile = "DATA\\LEVELS.TXT";
 inline constexpr const char* kSplashSection = "Splash"; // joined to a language code: "Splash_eng"
+inline constexpr const char* kAttractFile = "data\\demos.dat"; // the attract list
+inline constexpr const char* kHiScoreFile = "data\\hi_score.dat"; // written by the game, never shipped
 
 // The language table's codes, in the order of the program's language ids 1, 2, 3.
 inline constexpr std::array<const char*, 3> kLanguages = {"eng", "fre", "spa"};

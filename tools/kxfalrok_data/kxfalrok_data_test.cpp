@@ -7,6 +7,9 @@
 #include "pcx_writer.h"
 #include "sfx.h"
 
+#include "b3d_error.h"
+#include "b3d_level.h"
+#include "play_demos.h"
 #include "play_texts.h"
 
 #include "kx_bytes.h"
@@ -412,6 +415,33 @@ TEST_F(KxfalrokData, EveryLanguagesMessagesAndCreditsLoadWithTheGamesReader)
                 EXPECT_EQ(t.find_first_not_of(font), std::string::npos) << name << ": " << t;
         }
     }
+}
+
+TEST_F(KxfalrokData, TheAttractListsStillBoardsLoadWithTheBoardEngine)
+{
+    bool member = false;
+    const Bytes list = read_through_layer(app_files::kAttractFile, &member);
+    EXPECT_TRUE(member);
+    std::vector<Attract_Entry> entries;
+    std::string error;
+    ASSERT_TRUE(Attract_Parse(reinterpret_cast<const char*>(list.data()), list.size(), entries, error)) << error;
+    ASSERT_GE(entries.size(), 3u);
+    std::vector<std::string> reports;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &reports;
+    Fatal_Error_Set_Reporter([](const char* text) { sink->push_back(text); });
+    for (const Attract_Entry& e : entries) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(e.kind, Attract_Entry::Still);
+        EXPECT_GE(e.still_time, 300.0f);
+        const std::string stem = e.file.substr(0, e.file.find('.'));
+        ASSERT_EQ(Load_Level((stem + ".def").c_str(), (stem + ".map").c_str(), 1), LOAD_LEVEL_OK)
+            << (reports.empty() ? "" : reports.back());
+        Free_Level();
+    }
+    Fatal_Error_Set_Reporter(nullptr);
+    Fatal_Error_Reset();
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(KxfalrokData, TextFilesEndEveryLineWithCrLf)
