@@ -21,6 +21,7 @@ const kx_io_config* g_config = nullptr;
 int g_module = -1;
 kx_list* g_files = nullptr;
 int g_open_count = 0;
+kx_io_observer g_observer = nullptr;
 std::string g_root;           // where names are resolved
 std::string g_resource;       // the resource file's real path, when it has members
 std::uint8_t* g_table = nullptr;
@@ -315,10 +316,14 @@ kx_file* kx_io_fopen(const char* name, const char* mode)
         kx_error_set_extra(file->name ? file->name : "");
         fail(1);
         kx_io_file_deinit(file);
+        if (g_observer)
+            g_observer(name, mode, KX_IO_NOT_OPENED);
         return nullptr;
     }
     file->open = 1;
     g_open_count++;
+    if (g_observer)
+        g_observer(name, mode, KX_IO_OPENED);
     return file;
 }
 
@@ -328,6 +333,8 @@ int kx_io_fclose(kx_file* file)
         fail(7);
         return EOF;
     }
+    if (g_observer && file->open)
+        g_observer(file->name ? file->name : "", "", KX_IO_CLOSED);
     const int result = file->stream ? std::fclose(file->stream) : 0;
     // The stream is gone even when closing failed (its last writes were lost), so the record goes too.
     if (result != 0)
@@ -593,6 +600,7 @@ int kx_io_resolve(const char* name, char* buffer, int size)
 void kx_io_fail(int code) { fail(code); }
 
 int kx_io_open_count() { return g_open_count; }
+void kx_io_set_observer(kx_io_observer observer) { g_observer = observer; }
 
 int kx_io_member_count() { return g_entry_count; }
 

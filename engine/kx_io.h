@@ -77,4 +77,10 @@ void kx_io_fail(int code);
 
 int kx_io_open_count();
 int kx_io_member_count();
+
+// Sees every open the layer makes (event KX_IO_OPENED, or KX_IO_NOT_OPENED when it fails) and every close,
+// with the name the caller gave; null for none. For tests that follow what a program reads.
+enum : int { KX_IO_NOT_OPENED = 0, KX_IO_OPENED = 1, KX_IO_CLOSED = 2 };
+using kx_io_observer = void (*)(const char* name, const char* mode, int event);
+void kx_io_set_observer(kx_io_observer observer);
 const kx_resource_entry* kx_io_member(int index);

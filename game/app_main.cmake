@@ -7,3 +7,12 @@ if(GAMES_BUILD_TESTS AND TARGET kxfalrok)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app_main_desktop_check.sh ${KXFALROK_DIR})
   set_tests_properties(kxfalrok_desktop_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+
+# Golden runs of the start-up and shutdown on the generated data (app_main_golden_test.golden beside it).
+games_add_test(app_main_golden_test SOURCES app_main_golden_test.cpp LIBS game games_golden)
+if(TARGET app_main_golden_test)
+  target_compile_definitions(app_main_golden_test PRIVATE KXFALROK_DIR="${KXFALROK_DIR}")
+  if(TARGET kxfalrok_data)
+    add_dependencies(app_main_golden_test kxfalrok_data)
+  endif()
+endif()

@@ -99,8 +99,30 @@ kx_dsp_config g_dsp{};
 kx_dsp_start_config g_start{};
 
 void (*g_pass_hook)(int) = nullptr;
+void (*g_trace)(const char*) = nullptr;
 App_Shutdown_Report g_report{};
 int g_start_failed = 0;
+
+// The steps of start-up and shutdown, for a test that follows them.
+void trace(const char* step)
+{
+    if (g_trace)
+        g_trace(step);
+}
+int traced(int result)
+{
+    if (g_trace) {
+        char text[32];
+        std::snprintf(text, sizeof text, "  -> %d", result);
+        g_trace(text);
+    }
+    return result;
+}
+template <typename T> T* traced(T* result)
+{
+    trace(result ? "  -> ok" : "  -> none");
+    return result;
+}
 
 std::int32_t read_flag(std::int32_t& flag) { return std::atomic_ref<std::int32_t>(flag).load(std::memory_order_relaxed); }
 
@@ -189,40 +211,57 @@ void reset_state()
 void shutdown_modules()
 {
     g_report = App_Shutdown_Report{0, 1, 1};
-    if (g_stage >= STAGE_TIMER)
+    if (g_stage >= STAGE_TIMER) {
+        trace("stop kx_timer");
         kx_timer_stop(&g_timer);
+    }
     Tick_Count = 0;
     if (g_stage >= STAGE_SOUND) {
+        trace("stop music");
         kx_mus_stop(g_music);
         kx_mus_free(g_music);
         g_music = nullptr;
         g_music_loaded = 0;
+        trace("free samples");
         for (kx_sample*& slot : Sample_Slots) {
             if (slot)
                 kx_snd_free_sample(slot);
             slot = nullptr;
         }
+        trace("stop kx_snd");
         kx_snd_shutdown();
     }
-    if (g_game_palette)
+    if (g_game_palette) {
+        trace("free palette");
         kx_pal_free(g_game_palette);
+    }
     g_game_palette = nullptr;
-    if (g_stage >= STAGE_DISPLAY)
+    if (g_stage >= STAGE_DISPLAY) {
+        trace("stop kx_dsp");
         kx_dsp_shutdown();
+    }
     if (g_stage >= STAGE_INPUT) {
+        trace("stop kx_plr");
         kx_plr_free_all();
+        trace("stop kx_inp");
         kx_inp_shutdown();
     }
     if (g_stage >= STAGE_FILES) {
         g_report.files_open = kx_io_open_count();
+        trace("stop kx_io");
         kx_io_shutdown();
     }
     if (g_stage >= STAGE_BASE) {
+        trace("stop kx_str");
         kx_str_shutdown();
+        trace("stop kx_mem");
         g_report.memory_balanced = kx_mem_shutdown();
+        trace("stop kx_list");
         kx_list_shutdown();
+        trace("stop kx_error");
         kx_error_shutdown();
     }
+    trace("stop kx_dx");
     kx_dx_shutdown();
     if (g_help_open)
         plat_help(g_dsp.main_window, g_help_file, PLAT_HELP_QUIT, 0);
@@ -387,13 +426,18 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     g_dsp.show_command = show_command;
     g_dsp.window_proc = Game_Window_Hook;
 
-    if (!kx_dx_check(&g_dx_config)) {
+    trace("start kx_dx_check");
+    if (!traced(kx_dx_check(&g_dx_config))) {
         g_start_failed = 1;
         return 0;
     }
+    trace("start kx_error");
     kx_error_init(&g_error_config);
+    trace("start kx_list");
     kx_list_init(&g_list_config);
+    trace("start kx_mem");
     kx_mem_init(&g_mem_config);
+    trace("start kx_str");
     kx_str_init(&g_str_config);
     g_stage = STAGE_BASE;
 
@@ -401,11 +445,14 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
         kx_msgbox("Couldn't load the resource strings", nullptr, 0);
         return startup_failed();
     }
-    const int resource_loaded = kx_io_init(&g_io_config);
+    trace("start kx_io");
+    const int resource_loaded = traced(kx_io_init(&g_io_config));
     g_stage = STAGE_FILES;
+    trace("check data");
     if (!data_usable(resource_loaded))
         return startup_failed();
 
+    trace("read start-up keys");
     std::int32_t value = 0;
     read_text(kApplication, "StartSplash", g_splash_section, sizeof g_splash_section);
     read_text(kApplication, "INIFile", g_settings_file, sizeof g_settings_file);
@@ -416,50 +463,64 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
 
     // The title first: the splash window carries it for the desktop.
     read_text(kApplication, "Title", g_title, sizeof g_title);
+    trace("language");
     kx_dsp_load_language(&g_dsp);
     const int language = kx_dsp_language_index(&g_dsp);
     if (language >= 0) { // a language outside the table has no splash; the menu then says so
         char section[64];
         std::snprintf(section, sizeof section, "%s_%s", g_splash_section, kLanguages[language].code);
-        kx_splash_show(kTextsFile, section, &g_dsp);
+        trace("show splash");
+        traced(kx_splash_show(kTextsFile, section, &g_dsp));
     }
 
+    trace("read window keys");
     read_text(kApplication, "Class", g_class, sizeof g_class);
     read_text(kApplication, "HLPFile", g_help_file, sizeof g_help_file);
 
     app_register_menu_resources();
     app_register_about_resources();
-    if (!kx_dsp_init(&g_dsp))
+    trace("start kx_dsp");
+    if (!traced(kx_dsp_init(&g_dsp)))
         return startup_failed();
     g_stage = STAGE_DISPLAY;
     plat_set_window_icon(g_dsp.main_window, plat_load_icon(instance, app_icon_name));
     kx_timer_set_fatal(kx_dsp_fatal);
 
     g_inp_config = kx_inp_config{0, 0, g_dsp.main_window};
+    trace("start kx_inp");
     kx_inp_init(&g_inp_config);
+    trace("start kx_plr");
     kx_plr_init(&g_player_config);
     g_stage = STAGE_INPUT;
 
-    kx_snd_init(&g_snd_config); // without a device the game runs silent: no sample loads, none plays
+    trace("start kx_snd");
+    traced(kx_snd_init(&g_snd_config)); // without a device the game runs silent: no sample loads, none plays
     g_stage = STAGE_SOUND;
+    trace("load samples");
     for (int id = 1; id < APP_SAMPLE_SLOTS; ++id)
         Sample_Slots[id - 1] = kx_snd_load_sample(app_files::kSampleNames[static_cast<std::size_t>(id - 1)]);
 
+    trace("add player");
     kx_plr_add(&g_player);
+    trace("joysticks");
     kx_inp_check_joystick();
 
-    if (!kx_dsp_start(&g_start))
+    trace("start display");
+    if (!traced(kx_dsp_start(&g_start)))
         return startup_failed();
     g_stage = STAGE_STARTED;
 
     read_text(kApplication, "PALFile", g_palette_file, sizeof g_palette_file);
-    g_game_palette = kx_pal_load(g_palette_file);
+    trace("load palette");
+    g_game_palette = traced(kx_pal_load(g_palette_file));
     if (!g_game_palette) {
         startup_error("The palette %s cannot be read.", g_palette_file);
         return startup_failed();
     }
 
+    trace("start kx_timer");
     g_timer = kx_timer_start(Timer_Tick, 10);
+    trace(g_timer ? "  -> ok" : "  -> none");
     if (!g_timer)
         return startup_failed();
     g_stage = STAGE_TIMER;
@@ -474,9 +535,14 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
         View_Resize_Callback();
     std::srand(plat_tick_count() & 0xFFFFu);
 
+    trace("close splash");
     kx_splash_close();
+    trace("set palette");
     kx_pal_set(g_game_palette);
-    return main_loop();
+    trace("main loop");
+    const int code = main_loop();
+    trace("quit");
+    return code;
 }
 
 void Timer_Tick(unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t)
@@ -519,6 +585,7 @@ plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam
 {
     switch (message) {
     case PLAT_WM_CLOSE:
+        trace("close");
         App_Shutdown();
         break;
     case PLAT_WM_KEYDOWN:
@@ -641,6 +708,7 @@ void Present_Frame()
 std::uint8_t Get_Fullscreen() { return static_cast<std::uint8_t>(g_fullscreen); }
 
 void App_Set_Pass_Hook(void (*hook)(int pass)) { g_pass_hook = hook; }
+void App_Set_Trace(void (*trace)(const char* step)) { g_trace = trace; }
 App_Shutdown_Report App_Last_Shutdown() { return g_report; }
 int App_Start_Failed() { return g_start_failed; }
 kx_bitmap* App_View() { return &g_view; }

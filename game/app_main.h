@@ -49,6 +49,8 @@ int Format_Takes_One(const char* format, char kind);
 // --- For tests ---
 // Called at the start of every pass of the main loop with the number of the pass (from 0).
 void App_Set_Pass_Hook(void (*hook)(int pass));
+// Called with each step of start-up and shutdown ("start kx_io", "  -> 1", "stop kx_io", ...); null for none.
+void App_Set_Trace(void (*trace)(const char* step));
 // What the last shutdown found: files still open before the file layer closed them, and whether the
 // memory tracker's balance was 0.
 struct App_Shutdown_Report {

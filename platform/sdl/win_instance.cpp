@@ -114,12 +114,14 @@ bool plat_instance_signal(const char* class_name, bool raise)
 {
     if (!class_name || !*class_name)
         return false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     sockaddr_un addr;
     socklen_t len = address_of(class_name, &addr);
-    bool running = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+    // Never waits: a program that has not taken its earlier requests yet (its queue of them full) still runs.
+    const int result = connect(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    const bool running = result == 0 || errno == EAGAIN;
     if (running) {
         char c = raise ? 'R' : '?';
         (void)!send(fd, &c, 1, MSG_NOSIGNAL);
