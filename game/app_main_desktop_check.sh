@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program on real X displays without a window manager: a full-screen start covers the screen from its
 # origin whatever the saved window place, the splash carries the title, one copy runs per display (a refused
-# second start says so and ends non-zero, a copy on another display runs), and a close ends it with code 0.
+# second start says so and ends non-zero, a copy on another display runs), a drop-down menu is a pop-up window
+# that may reach past the window's edge (with xdotool), and a close ends it with code 0.
 # Usage: app_main_desktop_check.sh <directory of the built program and its data>. Skips (77) without Xvfb.
 set -u
 program_dir=$1
@@ -66,8 +67,31 @@ grep -q "already running on this display" "$work/b.out" || fail "a refused start
 (cd "$work/b" && DISPLAY=":$two" exec ./kxfalrok) >"$work/c.out" 2>&1 &
 other=$!
 programs+=($other)
-for _ in $(seq 1 200); do [ -n "$(main_window "$two")" ] && break; sleep 0.05; done
+# Started: its main window there and the splash gone.
+for _ in $(seq 1 300); do
+  [ -n "$(main_window "$two")" ] && [ "$(xwininfo -display ":$two" -root -tree | grep -c '("kxfalrok"')" -eq 1 ] && break
+  sleep 0.05
+done
 [ -n "$(main_window "$two")" ] || fail "a copy on another display did not start: $(cat "$work/c.out")"
+sleep 0.5
+
+# A drop-down is a pop-up window of its own: the Help menu of the 320-pixel window reaches past its right edge.
+if command -v xdotool >/dev/null; then
+  geometry() { echo "$1" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -1; }
+  main=$(geometry "$(main_window "$two")")
+  DISPLAY=":$two" xdotool key F10; sleep 0.4
+  DISPLAY=":$two" xdotool key Left; sleep 0.4
+  DISPLAY=":$two" xdotool key Down; sleep 0.6
+  popup=$(xwininfo -display ":$two" -root -children | grep '(has no name): ("kxfalrok"' | head -1)
+  [ -n "$popup" ] || fail "the Help menu shows no pop-up window"
+  read -r mw mh mx my <<<"$(echo "$main" | tr 'x+' '  ')"
+  read -r pw ph px py <<<"$(geometry "$popup" | tr 'x+' '  ')"
+  [ $((px + pw)) -gt $((mx + mw)) ] || fail "the Help menu stays inside the window: $popup (window $main)"
+  DISPLAY=":$two" xdotool key Escape Escape; sleep 0.4
+  [ -z "$(xwininfo -display ":$two" -root -children | grep '(has no name): ("kxfalrok"')" ] || fail "the pop-up stayed"
+else
+  echo "note: no xdotool, the menus' pop-up windows were not looked at"
+fi
 
 # Asked to end (as the session does), each closes its window and ends with code 0.
 for p in $first $other; do

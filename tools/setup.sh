@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, once.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 qt6-base-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfluidsynth-dev timgm6mb-soundfont \
-libxrandr-dev xvfb xauth imagemagick clang libclang-rt-14-dev"
+libxrandr-dev xvfb xauth x11-utils xdotool imagemagick clang libclang-rt-14-dev"
 
 games_missing_packages() {
   local missing="" p

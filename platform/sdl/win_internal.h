@@ -82,6 +82,9 @@ bool menu_event(plat_window* window, const SDL_Event& event);
 void menu_open(plat_window* window, int bar_item, bool drop); // enters the menu loop
 void menu_close(plat_window* window);
 void menu_forget(plat_window* window); // frees the bar's cached text pictures of that window
+// Events of the drop-downs' pop-up windows: the pointer goes to their window's menu; true when it was one.
+bool menu_popup_event(const SDL_Event& event);
+bool menu_popup_has(std::uint32_t sdl_id); // the SDL window is one of the menus' pop-ups
 // The open drop-downs' rectangles in window coordinates, outer first (for tests).
 std::vector<plat_rect> menu_drop_boxes(plat_window* window);
 void menu_shutdown();

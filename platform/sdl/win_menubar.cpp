@@ -29,7 +29,57 @@ struct text_key {
     std::uint32_t rgb;
     bool operator<(const text_key& o) const { return text != o.text ? text < o.text : rgb < o.rgb; }
 };
-std::map<plat_window*, std::map<text_key, SDL_Texture*>> g_textures;
+using text_cache = std::map<text_key, SDL_Texture*>;
+std::map<plat_window*, text_cache> g_textures; // the text pictures of each window's own renderer
+
+// A drop-down shown as a pop-up window of its own over the desktop, so that it is not cut at the edge of
+// its window. Each open level of a window's menu has one.
+struct popup {
+    SDL_Window* sdl = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::uint32_t id = 0;
+    SDL_Rect screen{};
+    text_cache textures;
+};
+std::map<plat_window*, std::vector<popup>> g_popups;
+
+void free_cache(text_cache& cache)
+{
+    for (auto& [key, t] : cache)
+        if (t)
+            SDL_DestroyTexture(t);
+    cache.clear();
+}
+
+void close_popups(plat_window* window, size_t keep = 0)
+{
+    auto it = g_popups.find(window);
+    if (it == g_popups.end())
+        return;
+    bool had_keyboard = false;
+    while (it->second.size() > keep) {
+        popup& p = it->second.back();
+        had_keyboard = had_keyboard || SDL_GetKeyboardFocus() == p.sdl;
+        free_cache(p.textures);
+        if (p.renderer)
+            SDL_DestroyRenderer(p.renderer);
+        SDL_DestroyWindow(p.sdl);
+        it->second.pop_back();
+    }
+    if (it->second.empty())
+        g_popups.erase(it);
+    const plat_internal::window_data* d = plat_internal::data(window);
+    if (d && (had_keyboard || d->focused) && d->visible)
+        SDL_SetWindowInputFocus(d->sdl); // the keyboard back to the window whose menu it was
+}
+
+// Pop-up windows need a desktop that places windows where they are asked to go, and a window that is not
+// full screen; elsewhere (the dummy driver of the tests, full screen) the drop-downs are drawn in the window.
+bool popups_usable(const plat_internal::window_data& d)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !d.fullscreen && driver && SDL_strcmp(driver, "x11") == 0;
+}
 
 TTF_Font* font()
 {
@@ -83,10 +133,19 @@ layout_t layout(plat_window* window)
         return l;
     plat_menu* m = d->menu->items[static_cast<size_t>(d->menu_ui.bar_item)].sub;
     SDL_Point at{l.bar[static_cast<size_t>(d->menu_ui.bar_item)].x, bh};
-    // The drop-downs are drawn inside the window: each is placed, and moved if need be, so that it shows whole
-    // (a submenu that has no room on the right of its menu opens on its left, as a desktop's menus do).
-    int win_w = 0, win_h = 0;
-    SDL_GetWindowSize(d->sdl, &win_w, &win_h);
+    // Each drop-down is placed, and moved if need be, so that it shows whole: on the desktop's usable area
+    // when it is a pop-up window of its own, else inside the window (a submenu that has no room on the right
+    // of its menu opens on its left, as a desktop's menus do). Coordinates are the window's.
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetWindowSize(d->sdl, &bounds.w, &bounds.h);
+    if (popups_usable(*d)) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(d->sdl, &wx, &wy);
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(d->sdl)), &usable) == 0 && usable.w > 0)
+            bounds = {usable.x - wx, usable.y - wy, usable.w, usable.h};
+    }
+    const int right_edge = bounds.x + bounds.w, bottom_edge = bounds.y + bounds.h;
     int parent_left = at.x;
     for (size_t level = 0; m && level < d->menu_ui.selection.size(); ++level) {
         int label_w = 0, hint_w = 0, h = 2;
@@ -101,10 +160,10 @@ layout_t layout(plat_window* window)
         int w = k_check_w + label_w + (hint_w ? k_hint_gap + hint_w : 0) + k_arrow_w;
         w = std::max(w, 120);
         h += 2;
-        if (win_w > 0 && at.x + w > win_w)
-            at.x = level == 0 || parent_left - w + 2 < 0 ? std::max(0, win_w - w) : parent_left - w + 2;
-        if (win_h > 0 && at.y + h > win_h)
-            at.y = std::max(0, win_h - h);
+        if (bounds.w > 0 && at.x + w > right_edge)
+            at.x = level == 0 || parent_left - w + 2 < bounds.x ? std::max(bounds.x, right_edge - w) : parent_left - w + 2;
+        if (bounds.h > 0 && at.y + h > bottom_edge)
+            at.y = std::max(bounds.y, bottom_edge - h);
         drop dr{m, {at.x, at.y, w, h}, {}};
         int y = at.y + 2;
         for (const auto& it : m->items) {
@@ -123,9 +182,8 @@ layout_t layout(plat_window* window)
     return l;
 }
 
-SDL_Texture* text_texture(plat_window* window, SDL_Renderer* r, const std::string& s, std::uint32_t rgb)
+SDL_Texture* text_texture(text_cache& cache, SDL_Renderer* r, const std::string& s, std::uint32_t rgb)
 {
-    auto& cache = g_textures[window];
     auto key = text_key{s, rgb};
     auto it = cache.find(key);
     if (it != cache.end())
@@ -152,13 +210,13 @@ size_t utf8_len(const std::string& s, size_t i)
     return std::min(n, s.size() - i);
 }
 
-void draw_label(plat_window* window, SDL_Renderer* r, const std::string& text, int x, int y, std::uint32_t rgb,
+void draw_label(text_cache& cache, SDL_Renderer* r, const std::string& text, int x, int y, std::uint32_t rgb,
                 bool underline)
 {
     std::string label, hint;
     int at;
     plat_menu_split_text(text, &label, &hint, &at);
-    if (SDL_Texture* t = label.empty() ? nullptr : text_texture(window, r, label, rgb)) {
+    if (SDL_Texture* t = label.empty() ? nullptr : text_texture(cache, r, label, rgb)) {
         int w, h;
         SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
         SDL_Rect dst{x, y, w, h};
@@ -173,14 +231,14 @@ void draw_label(plat_window* window, SDL_Renderer* r, const std::string& text, i
     }
 }
 
-void draw_hint(plat_window* window, SDL_Renderer* r, const std::string& text, int right, int y, std::uint32_t rgb)
+void draw_hint(text_cache& cache, SDL_Renderer* r, const std::string& text, int right, int y, std::uint32_t rgb)
 {
     std::string label, hint;
     int at;
     plat_menu_split_text(text, &label, &hint, &at);
     if (hint.empty())
         return;
-    if (SDL_Texture* t = text_texture(window, r, hint, rgb)) {
+    if (SDL_Texture* t = text_texture(cache, r, hint, rgb)) {
         int w, h;
         SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
         SDL_Rect dst{right - w, y, w, h};
@@ -207,6 +265,51 @@ void draw_arrow(SDL_Renderer* r, int x, int y, std::uint32_t rgb)
 constexpr std::uint32_t k_bar_bg = 0xF0F0F0, k_bar_line = 0xC8C8C8, k_text = 0x1E1E1E, k_grey = 0xA0A0A0,
                         k_hot_bg = 0x3874D8, k_hot_text = 0xFFFFFF, k_drop_bg = 0xFBFBFB, k_drop_line = 0x9A9A9A,
                         k_sep = 0xD6D6D6;
+
+// One open drop-down, moved by (ox, oy): into the window's own picture (with its shadow) or into its pop-up.
+void draw_drop(plat_internal::window_data& d, const drop& dr, size_t level, SDL_Renderer* r, text_cache& cache, int ox,
+               int oy, bool shadow)
+{
+    auto at = [ox, oy](SDL_Rect rect) { return SDL_Rect{rect.x + ox, rect.y + oy, rect.w, rect.h}; };
+    const SDL_Rect box = at(dr.box);
+    if (shadow) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 60);
+        SDL_Rect under{box.x + 3, box.y + 3, box.w, box.h};
+        SDL_RenderFillRect(r, &under);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    }
+    color(r, k_drop_bg);
+    SDL_RenderFillRect(r, &box);
+    color(r, k_drop_line);
+    SDL_RenderDrawRect(r, &box);
+    int sel = level < d.menu_ui.selection.size() ? d.menu_ui.selection[level] : -1;
+    for (size_t i = 0; i < dr.items.size(); ++i) {
+        const plat_menu_item& it = dr.menu->items[i];
+        const SDL_Rect ir = at(dr.items[i]);
+        if (it.flags & PLAT_MF_SEPARATOR) {
+            color(r, k_sep);
+            SDL_RenderDrawLine(r, ir.x + 4, ir.y + ir.h / 2, ir.x + ir.w - 5, ir.y + ir.h / 2);
+            continue;
+        }
+        bool grey = (it.flags & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)) != 0;
+        bool hot = sel == static_cast<int>(i);
+        std::uint32_t fg = hot && !grey ? k_hot_text : grey ? k_grey : k_text;
+        if (hot) {
+            color(r, grey ? 0xE4E4E4 : k_hot_bg);
+            SDL_RenderFillRect(r, &ir);
+            if (grey)
+                fg = k_grey;
+        }
+        int ty2 = ir.y + k_item_pad_y;
+        if (it.flags & PLAT_MF_CHECKED)
+            draw_check(r, ir.x + 6, ir.y + (ir.h - 9) / 2, fg);
+        draw_label(cache, r, it.text, ir.x + k_check_w, ty2, fg, true);
+        draw_hint(cache, r, it.text, ir.x + ir.w - k_arrow_w + 6, ty2, fg);
+        if (it.sub)
+            draw_arrow(r, ir.x + ir.w - 12, ir.y + (ir.h - 9) / 2, fg);
+    }
+}
 
 int selectable_from(plat_menu* m, int start, int step)
 {
@@ -444,8 +547,56 @@ void menu_close(plat_window* window)
     if (!d || !d->menu_ui.open)
         return;
     d->menu_ui = {};
+    close_popups(window);
     plat_send_message(window, PLAT_WM_EXITMENULOOP, 0, 0);
     present(window);
+}
+
+bool menu_popup_event(const SDL_Event& e)
+{
+    const std::uint32_t id = e.type == SDL_WINDOWEVENT ? e.window.windowID
+                             : e.type == SDL_MOUSEMOTION ? e.motion.windowID
+                             : (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) ? e.button.windowID
+                                                                                               : 0;
+    for (auto& [window, shown] : g_popups) {
+        for (const popup& p : shown) {
+            if (p.id != id || id == 0)
+                continue;
+            window_data* d = data(window);
+            if (!d)
+                return true;
+            if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    present(window);
+                return true;
+            }
+            // A pointer over a pop-up is the pointer over the window's menu, in the window's coordinates.
+            int wx = 0, wy = 0;
+            SDL_GetWindowPosition(d->sdl, &wx, &wy);
+            SDL_Event moved = e;
+            if (e.type == SDL_MOUSEMOTION) {
+                moved.motion.windowID = d->sdl_id;
+                moved.motion.x += p.screen.x - wx;
+                moved.motion.y += p.screen.y - wy;
+            } else {
+                moved.button.windowID = d->sdl_id;
+                moved.button.x += p.screen.x - wx;
+                moved.button.y += p.screen.y - wy;
+            }
+            menu_event(window, moved);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool menu_popup_has(std::uint32_t sdl_id)
+{
+    for (const auto& [window, shown] : g_popups)
+        for (const popup& p : shown)
+            if (p.id == sdl_id && sdl_id != 0)
+                return true;
+    return false;
 }
 
 bool menu_event(plat_window* window, const SDL_Event& e)
@@ -485,46 +636,50 @@ void menu_draw(plat_window* window, SDL_Renderer* r, int width, int top)
             SDL_Rect hr{l.bar[i].x, top + 2, l.bar[i].w, bh - 4};
             SDL_RenderFillRect(r, &hr);
         }
-        draw_label(window, r, it.text, l.bar[i].x + k_bar_pad_x, top + ty, hot ? k_hot_text : grey ? k_grey : k_text, true);
+        draw_label(g_textures[window], r, it.text, l.bar[i].x + k_bar_pad_x, top + ty, hot ? k_hot_text : grey ? k_grey : k_text,
+                   true);
     }
+    if (!popups_usable(*d)) {
+        close_popups(window);
+        for (size_t level = 0; level < l.drops.size(); ++level)
+            draw_drop(*d, l.drops[level], level, r, g_textures[window], 0, 0, true);
+        return;
+    }
+    // Each open level in a pop-up window of its own at the drop-down's place on the screen.
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(d->sdl, &wx, &wy);
+    close_popups(window, l.drops.size());
+    auto& shown = g_popups[window];
     for (size_t level = 0; level < l.drops.size(); ++level) {
         const drop& dr = l.drops[level];
-        color(r, 0x000000);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 60);
-        SDL_Rect shadow{dr.box.x + 3, dr.box.y + 3, dr.box.w, dr.box.h};
-        SDL_RenderFillRect(r, &shadow);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        color(r, k_drop_bg);
-        SDL_RenderFillRect(r, &dr.box);
-        color(r, k_drop_line);
-        SDL_RenderDrawRect(r, &dr.box);
-        int sel = level < d->menu_ui.selection.size() ? d->menu_ui.selection[level] : -1;
-        for (size_t i = 0; i < dr.items.size(); ++i) {
-            const plat_menu_item& it = dr.menu->items[i];
-            const SDL_Rect& ir = dr.items[i];
-            if (it.flags & PLAT_MF_SEPARATOR) {
-                color(r, k_sep);
-                SDL_RenderDrawLine(r, ir.x + 4, ir.y + ir.h / 2, ir.x + ir.w - 5, ir.y + ir.h / 2);
-                continue;
-            }
-            bool grey = (it.flags & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)) != 0;
-            bool hot = sel == static_cast<int>(i);
-            std::uint32_t fg = hot && !grey ? k_hot_text : grey ? k_grey : k_text;
-            if (hot) {
-                color(r, grey ? 0xE4E4E4 : k_hot_bg);
-                SDL_RenderFillRect(r, &ir);
-                if (grey)
-                    fg = k_grey;
-            }
-            int ty2 = ir.y + k_item_pad_y;
-            if (it.flags & PLAT_MF_CHECKED)
-                draw_check(r, ir.x + 6, ir.y + (ir.h - 9) / 2, fg);
-            draw_label(window, r, it.text, ir.x + k_check_w, ty2, fg, true);
-            draw_hint(window, r, it.text, ir.x + ir.w - k_arrow_w + 6, ty2, fg);
-            if (it.sub)
-                draw_arrow(r, ir.x + ir.w - 12, ir.y + (ir.h - 9) / 2, fg);
+        const SDL_Rect screen{wx + dr.box.x, wy + dr.box.y, dr.box.w, dr.box.h};
+        if (level == shown.size()) {
+            popup p;
+            p.sdl = SDL_CreateWindow("", screen.x, screen.y, screen.w, screen.h,
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR |
+                                         SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
+            if (!p.sdl)
+                break;
+            p.renderer = SDL_CreateRenderer(p.sdl, -1, 0);
+            if (!p.renderer)
+                p.renderer = SDL_CreateRenderer(p.sdl, -1, SDL_RENDERER_SOFTWARE);
+            p.id = SDL_GetWindowID(p.sdl);
+            p.screen = screen;
+            shown.push_back(std::move(p));
+            SDL_ShowWindow(shown.back().sdl);
+            // Without a window manager a window shown is handed the keyboard: the menu's window keeps it.
+            SDL_SetWindowInputFocus(d->sdl);
         }
+        popup& p = shown[level];
+        if (p.screen.x != screen.x || p.screen.y != screen.y)
+            SDL_SetWindowPosition(p.sdl, screen.x, screen.y);
+        if (p.screen.w != screen.w || p.screen.h != screen.h)
+            SDL_SetWindowSize(p.sdl, screen.w, screen.h);
+        p.screen = screen;
+        if (!p.renderer)
+            continue;
+        draw_drop(*d, dr, level, p.renderer, p.textures, -dr.box.x, -dr.box.y, false);
+        SDL_RenderPresent(p.renderer);
     }
 }
 
@@ -538,6 +693,7 @@ std::vector<plat_rect> menu_drop_boxes(plat_window* window)
 
 void menu_forget(plat_window* window)
 {
+    close_popups(window);
     auto it = g_textures.find(window);
     if (it == g_textures.end())
         return;
@@ -549,6 +705,8 @@ void menu_forget(plat_window* window)
 
 void menu_shutdown()
 {
+    while (!g_popups.empty())
+        close_popups(g_popups.begin()->first);
     for (auto& [w, cache] : g_textures)
         for (auto& [key, t] : cache)
             if (t)

@@ -112,8 +112,10 @@ void mouse_event(const SDL_Event& e)
 {
     std::uint32_t id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
     plat_window* w = plat_internal::from_sdl_id(id);
-    if (!w)
+    if (!w) {
+        plat_internal::menu_popup_event(e); // over a drop-down shown as a pop-up window
         return;
+    }
     if (plat_internal::menu_event(w, e))
         return;
     int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
@@ -188,6 +190,8 @@ void plat_pump_events()
         case SDL_WINDOWEVENT:
             if (plat_window* w = plat_internal::from_sdl_id(e.window.windowID))
                 plat_internal::on_sdl_window_event(w, e);
+            else
+                plat_internal::menu_popup_event(e);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

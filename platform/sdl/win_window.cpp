@@ -351,6 +351,10 @@ void on_sdl_window_event(plat_window* window, const SDL_Event& e)
         activate(window);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Showing a drop-down's pop-up window may hand it the keyboard for a moment (without a window manager):
+        // the menu is still the window's, and the keyboard comes back to it.
+        if (SDL_Window* now = SDL_GetKeyboardFocus(); now && (now == d->sdl || menu_popup_has(SDL_GetWindowID(now))))
+            break;
         deactivate(window);
         break;
     case SDL_WINDOWEVENT_CLOSE:
