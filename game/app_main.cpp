@@ -525,6 +525,7 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
         return startup_failed();
     g_stage = STAGE_TIMER;
     // The attract loop's music, when the data holds it; the attract mode asks for it again when it starts.
+    trace("attract music");
     if (kx_snd_music_available())
         if (kx_file* probe = kx_io_fopen(kAttractMusic, "rb")) {
             kx_io_fclose(probe);
