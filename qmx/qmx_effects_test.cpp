@@ -241,6 +241,8 @@ TEST_F(qmx_effects_test, loops_breaks_jumps_and_delays_in_the_song_time)
         {"break past 63", MID, {{9, 0, fx('C', 0x99)}}, 10 + 64},
         {"jump back ends", NEW, {{20, 0, fx('B', 0x00)}}, 21},
         {"pattern delay", NEW, {{3, 0, fx('S', 0xE3)}}, 128 + 3},
+        // A jump past the order list ends the song at its next played row.
+        {"jump past the list", NEW, {{5, 0, fx('B', 0x50)}}, 6},
         // Loops on two channels that restart each other never end in one shared counter; the jumps
         // a pattern visit may take are bounded.
         {"feeding loops", MID, {{0, 0, fx('S', 0xB0)}, {2, 0, fx('S', 0xB3)}, {2, 1, fx('S', 0xB2)}}, 0},
@@ -251,6 +253,8 @@ TEST_F(qmx_effects_test, loops_breaks_jumps_and_delays_in_the_song_time)
         song.patterns.resize(2);
         for (const auto& [row, channel, cell] : e.cells)
             song.patterns[0].at(row, channel) = cell;
+        if (e.name == std::string("plain"))
+            song.orders = {0, 9, 255}; // a pattern the song does not have: 64 silent rows
         const std::uint32_t ms = song_ms(*this, song);
         if (e.rows == 0) {
             EXPECT_GT(ms, 0u) << e.name;
@@ -259,6 +263,27 @@ TEST_F(qmx_effects_test, loops_breaks_jumps_and_delays_in_the_song_time)
         }
         EXPECT_NEAR(double(ms), e.rows * 120.0 - 3, 2.0) << e.name;
     }
+}
+
+// The effect tables are sized when the song starts: mixing a song full of effects allocates nothing.
+TEST_F(qmx_effects_test, effects_never_allocate_while_mixing)
+{
+    s3m::Song song = basic_song(NEW, 8);
+    const char letters[] = {'H', 'R', 'J', 'D', 'E', 'Q', 'P', 'U', 'I', 'N'};
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 8; ++c) {
+            s3m::Cell& cell = song.patterns[0].at(r, c);
+            if (r % 8 == c)
+                cell = {s3m::note(4, c), 1, 40, NO_COMMAND, 0};
+            cell.command = command(letters[(r + c) % 10]);
+            cell.info = std::uint8_t(0x11 + r);
+        }
+    ASSERT_NE(start(song), nullptr);
+    const int before = qmx_pool_used(qmx::g.pool);
+    const std::size_t total = kx_mem_total();
+    mix16(44100 * 3);
+    EXPECT_EQ(qmx_pool_used(qmx::g.pool), before);
+    EXPECT_EQ(kx_mem_total(), total);
 }
 
 } // namespace

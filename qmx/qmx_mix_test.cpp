@@ -177,6 +177,18 @@ TEST_F(qmx_mix_test, looped_ramp_wraps_across_chunk_edges_and_one_shot_ends_in_z
     EXPECT_TRUE(qmx::vc.flags[0] & qmx::VF_FREE) << "the voice is freed at its next mix";
 }
 
+// A voice standing at its end has no frame left to mix: it ends without a span of zero frames.
+TEST_F(qmx_mix_test, a_one_sample_voice_ends_after_its_frames)
+{
+    ASSERT_NE(start(dc_song(s3m::constant(1, 100 << 8), 11025), 0x13 | 8), nullptr);
+    const auto out = mix16(16);
+    for (int f = 0; f < 16; ++f)
+        EXPECT_EQ(out[std::size_t(2 * f)] != 0, f < 4) << f;
+    EXPECT_TRUE(qmx::vc.flags[0] & qmx::VF_STOPPING);
+    mix16(4);
+    EXPECT_TRUE(qmx::vc.flags[0] & qmx::VF_FREE);
+}
+
 TEST_F(qmx_mix_test, point_sampling_above_step_one)
 {
     ASSERT_NE(start(dc_song(ramp(400), 88200), 0x13 | 8), nullptr);

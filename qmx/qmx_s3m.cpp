@@ -270,9 +270,7 @@ qmx_module* qmx_load_s3m_memory(const std::uint8_t* data, std::size_t size, int 
         if (bytes > in.size || !in.has(from, std::size_t(bytes)))
             return refuse(pool, ERR_DAMAGED, "the sample of instrument %u runs past the end of the file",
                           unsigned(i + 1));
-        // Two zero bytes behind the end: the mixing loops read the byte under the position after the
-        // last frame of a span without a test.
-        auto* sample = alloc<std::int8_t>(pool, std::size_t(ins.length) + 2);
+        auto* sample = alloc<std::int8_t>(pool, ins.length);
         if (!sample)
             return refuse(pool, ERR_MEMORY, "no memory for the sample of instrument %u", unsigned(i + 1));
         const std::uint8_t add = ffi == 2 ? 0x80 : 0;

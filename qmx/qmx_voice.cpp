@@ -43,8 +43,7 @@ template <bool store> inline void put(std::int32_t* out, std::int32_t l, std::in
 // Each routine works on local copies, so the bus stores cannot alias the levels, the step or the
 // position. The position runs as one fixed-point offset from the span's first sample: the samples
 // around it are read directly (the history stands in for those before the span), so the loop has no
-// carried state but the offset. The sample block has padding bytes behind its end, for the read after
-// the last frame of a span.
+// carried state but the offset. Nothing at or past the span's end position is read.
 template <bool store> void grade0(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
                                   std::uint32_t c)
 {
@@ -100,7 +99,6 @@ template <bool store> void grade1(std::uint32_t& position, std::uint32_t& fracti
     position += std::uint32_t(k);
     fraction = std::uint32_t(at & 0xFFFF);
     h.middle = k ? base[k - 1] : before;
-    h.newest = base[k];
     h.last_l = scale(v, l);
     h.last_r = scale(v, r);
 }
@@ -147,7 +145,6 @@ template <bool store> void grade2(std::uint32_t& position, std::uint32_t& fracti
     fraction = std::uint32_t(at & 0xFFFF);
     h.oldest = sample(k - 2);
     h.middle = sample(k - 1);
-    h.newest = base[k];
     h.last_l = scale(v, l);
     h.last_r = scale(v, r);
 }
