@@ -10,6 +10,7 @@
 #include "rules_rand.h"
 #include "rules_state.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -74,8 +75,8 @@ bool load_demonstration(const std::string& file)
     game.level = recording.level;
     demo.steps = static_cast<std::int32_t>(recording.steps.size());
     demo.draws = static_cast<std::int32_t>(recording.draws.size());
-    std::memcpy(demo.Player_Movement_Table, recording.steps.data(), recording.steps.size());
-    std::memcpy(demo.Rand_Table, recording.draws.data(), recording.draws.size() * sizeof(std::int32_t));
+    std::copy(recording.steps.begin(), recording.steps.end(), demo.Player_Movement_Table);
+    std::copy(recording.draws.begin(), recording.draws.end(), demo.Rand_Table);
     return true;
 }
 

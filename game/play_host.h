@@ -28,6 +28,8 @@ struct Play_Host {
     void (*free_board_level)();
     bool (*animation_start)(const char* name); // an FLI/FLC animation; false when it cannot be opened
 
+    void (*set_ticks)(int ticks); // the shell's tick count: a new game sets 1 so the next pass draws at once
+
     // The menu's actions.
     void (*show_help)();  // Show_Help(110)
     void (*quit)();       // Quit_Program
