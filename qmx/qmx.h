@@ -173,6 +173,14 @@ void qmx_get_status(qmx_status* out);
 void qmx_set_module_slot(int slot, qmx_module* song);
 qmx_module* qmx_module_slot(int slot);
 std::uint8_t qmx_play_slot(int slot);
+// A sample on a voice of its own, outside the song, mixed into the first bus even while the player is
+// stopped: frequency in Hz, volume 0..128, pan 0..128, the voice flags (bit 4 looping). 1 without voices.
+std::uint8_t qmx_play_sfx(const std::int8_t* sample, std::uint32_t frequency, std::uint8_t volume, std::uint8_t pan,
+                          std::uint16_t flags, std::uint32_t loop_start, std::uint32_t length, std::uint32_t* out_voice);
+// An empty song (order 0 then the end, no instruments, no patterns, one converter stage) in a slot, from
+// the mixer's own pool; 1 when it cannot be allocated. qmx_drop_module frees it.
+std::uint8_t qmx_new_module(int slot);
+void qmx_drop_module(int slot);
 void qmx_stop();
 void qmx_reset_playback();
 

@@ -421,3 +421,102 @@ void qmx_stop()
     qmx_pool_free(g.pool, g.order_block);
     clear_song_lookups();
 }
+
+std::uint8_t qmx_play_sfx(const std::int8_t* sample, std::uint32_t frequency, std::uint8_t volume, std::uint8_t pan,
+                          std::uint16_t flags, std::uint32_t loop_start, std::uint32_t length, std::uint32_t* out_voice)
+{
+    if (!sample || length == 0 || !vc.flags || g.voice_count == 0)
+        return 1;
+    const int v = alloc_voice();
+    if (v < 0)
+        return 1;
+    vc.sample[v] = sample;
+    vc.instrument[v] = nullptr;
+    vc.position[v] = 0;
+    vc.fraction[v] = 0;
+    vc.volume[v] = vc.scaled[v] = std::min<std::uint8_t>(volume, 128);
+    vc.ins_volume[v] = 0x80;
+    vc.pan[v] = std::min<std::uint8_t>(pan, 128);
+    vc.flags[v] = std::uint16_t((flags & ~(VF_FREE | VF_STOPPING)) | VF_RESERVED);
+    vc.end[v] = length;
+    vc.loop_length[v] = loop_start < length ? length - loop_start : 0;
+    vc.channel[v] = 0;
+    mark_new_note(v);
+    set_voice_rate(v, std::uint32_t(std::min<std::uint64_t>(std::uint64_t(frequency) * 256, 0xFFFFFFFFu)));
+    if (out_voice)
+        *out_voice = std::uint32_t(v);
+    return 0;
+}
+
+namespace {
+
+// The blocks of a song made by qmx_new_module, all in one record so it can be dropped whole.
+struct made_song {
+    qmx_module module;
+    qmx_song_header header;
+    qmx_song_info info;
+    std::uint8_t tables[96];
+    std::uint16_t orders[2];
+    qmx_stage_def stage;
+    qmx_output_def output;
+    qmx_output_def* outputs[1];
+};
+
+} // namespace
+
+std::uint8_t qmx_new_module(int slot)
+{
+    if (slot < 0 || slot >= QMX_MODULE_SLOTS)
+        return 1;
+    auto* s = static_cast<made_song*>(qmx_pool_alloc(g.pool, sizeof(made_song), 8, 1));
+    if (!s) {
+        qmx_pool_free_owned(g.pool);
+        return 1;
+    }
+    std::memset(static_cast<void*>(s), 0, sizeof(made_song));
+    qmx_song_info& info = s->info;
+    info.master_volume = 48;
+    info.song_volume = info.global_volume = 0x80;
+    info.speed = 36;
+    info.tick_period = 600000000u / 125;
+    info.separation = 0x80;
+    info.period_flags = 0x21;
+    info.compat_flags = 0x11;
+    info.play_flags = 0x01 | 0x14 | 0x60;
+    info.offset_mode = 1;
+    info.order_count = 2;
+    info.last_channel = 31;
+    info.low_rate = 0;
+    info.high_rate = 0xFFFFFFFFu;
+    info.channel_volumes = s->tables;
+    info.channel_pans = s->tables + 32;
+    info.channel_types = s->tables + 64;
+    std::memset(s->tables, 0x80, 32);
+    std::memset(s->tables + 32, 64, 32);
+    std::memset(s->tables + 64, 0x10, 32);
+    s->orders[0] = 0;
+    s->orders[1] = QMX_ORDER_END;
+    info.orders = s->orders;
+    s->stage = qmx_stage_def{1, 0, 0, 0, 0, nullptr};
+    s->output = qmx_output_def{0, 1, &s->stage};
+    s->outputs[0] = &s->output;
+    s->module.header = &s->header;
+    s->module.info = &info;
+    s->module.output_count = 1;
+    s->module.outputs = s->outputs;
+    qmx_pool_clear_owned(g.pool);
+    g.slots[slot] = &s->module;
+    return 0;
+}
+
+void qmx_drop_module(int slot)
+{
+    qmx_module* m = qmx_module_slot(slot);
+    if (!m)
+        return;
+    if (g.song == m)
+        qmx_stop();
+    // Only a song this library made lives in its own pool; a loaded one is the loader's to free.
+    if (qmx_pool_free(g.pool, m))
+        g.slots[slot] = nullptr;
+}

@@ -218,6 +218,55 @@ TEST_F(qmx_mix_test, pan_law_left_centre_right_and_mono_songs)
     }
 }
 
+// A sample outside any song sounds on the first bus even while the player is stopped: level
+// 64 x 256 split at the centre, a byte of 100 gives (8192 x 100) >> 8 = 3200.
+TEST_F(qmx_mix_test, an_effect_voice_plays_on_an_empty_song_with_the_player_stopped)
+{
+    ASSERT_EQ(qmx_new_module(3), 0);
+    ASSERT_EQ(qmx_play_slot(3), 0);
+    qmx_reset_playback();
+    qmx_set_params(0x10000, 44100, 0x13, 0, 0, 0, 0x100, 0x80);
+    for (std::int16_t v : mix16(100))
+        ASSERT_EQ(v, 0);
+    std::vector<std::int8_t> sample(50, 100);
+    std::uint32_t voice = 99;
+    ASSERT_EQ(qmx_play_sfx(sample.data(), 44100, 64, 64, 0, 0, 50, &voice), 0);
+    EXPECT_LT(voice, 16u);
+    const auto out = mix16(60);
+    for (int f = 0; f < 60; ++f)
+        EXPECT_EQ(out[std::size_t(2 * f)], f < 50 ? 3200 : 0) << f;
+    qmx_drop_module(3);
+    EXPECT_EQ(qmx_module_slot(3), nullptr);
+    EXPECT_EQ(qmx::g.song, nullptr);
+}
+
+TEST_F(qmx_mix_test, split_output_and_skip_follow_the_interleaved_mix)
+{
+    s3m::Song song = basic_song(0x1420, 2);
+    for (int r = 0; r < 64; r += 4)
+        song.patterns[0].at(r, r / 4 % 2) = {s3m::note(4, r % 12), 1, 40, s3m::NO_COMMAND, 0};
+    song.pans[0] = 0x20 | 2;
+    ASSERT_NE(start(song), nullptr);
+    const auto joined = mix16(20000);
+    qmx_stop();
+    qmx_free_module(0, music);
+    ASSERT_NE(start(song), nullptr);
+    std::vector<std::int16_t> left(20000), right(20000);
+    qmx_mix_split(left.data(), right.data(), 40000);
+    for (std::size_t f = 0; f < 20000; ++f) {
+        ASSERT_EQ(left[f], joined[2 * f]) << f;
+        ASSERT_EQ(right[f], joined[2 * f + 1]) << f;
+    }
+    qmx_stop();
+    qmx_free_module(0, music);
+    // Skipping advances the song as mixing would (the interpolation history catches up within frames).
+    ASSERT_NE(start(song), nullptr);
+    qmx_skip(10000 * 4);
+    const auto after = mix16(10000);
+    for (std::size_t i = 40; i < after.size(); ++i)
+        ASSERT_EQ(after[i], joined[20000 + i]) << i;
+}
+
 // --- The schedule ---
 
 std::uint32_t ticks_run(std::uint32_t speed)
