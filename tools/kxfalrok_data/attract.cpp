@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kWidth = 512, kHeight = 384; // the size of the game board's background
 constexpr int kStillTicks = 500;          // five seconds each
+// The part of the picture a 320 x 200 view shows while a still board stands (the camera at the level
+// start): about x 93..434 and y 52..309; what matters is drawn around its centre.
+constexpr int kCentreX = 263, kCentreY = 180;
 
 std::string still_name(int k, const char* extension) { return "LEVEL\\STILL" + std::to_string(k) + extension; }
 
@@ -64,7 +67,7 @@ void sky(Canvas& c, int seed)
 // A board ten blocks wide holding a game in progress, between grey walls.
 void board(Canvas& c, int seed)
 {
-    const int size = 24, left = (kWidth - 12 * size) / 2, top = kHeight - 16 * size;
+    const int size = 16, left = kCentreX - 6 * size, top = kCentreY - 15 * size / 2;
     for (int r = 0; r < 15; ++r)
         for (int col = 0; col < 12; ++col) {
             const int x = left + col * size, y = top + r * size;
@@ -88,13 +91,13 @@ void board(Canvas& c, int seed)
 void title(Canvas& c, int seed)
 {
     const std::string text = "KXFALROK";
-    const int size = 10, advance = 6 * size, left = (kWidth - static_cast<int>(text.size()) * advance + size) / 2;
+    const int size = 6, advance = 6 * size, left = kCentreX - (static_cast<int>(text.size()) * advance - size) / 2;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t* rows = glyph_pattern(static_cast<unsigned char>(text[i]));
         for (int r = 0; r < 7; ++r)
             for (int col = 0; col < 5; ++col)
                 if (rows[r] & (0x10 >> col))
-                    c.block(left + static_cast<int>(i) * advance + col * size, 120 + r * size, size,
+                    c.block(left + static_cast<int>(i) * advance + col * size, kCentreY - 7 * size / 2 + r * size, size,
                             static_cast<int>(i) + seed);
     }
 }
