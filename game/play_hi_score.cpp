@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 Hi_Score_Table hi_scores = Hi_Score_Defaults();
 bool hi_scores_loaded = false;
@@ -111,14 +112,24 @@ bool Hi_Score_Save()
 {
     std::uint8_t bytes[HI_SCORE_FILE_SIZE];
     Hi_Score_Serialise(hi_scores, bytes);
-    kx_file* file = kx_io_fopen(kHiScoreFile, "wb");
+    // The table goes to a file beside the old one, which it replaces only once written whole: a failed
+    // write leaves the old table.
+    const std::string temporary = std::string(kHiScoreFile) + ".new";
+    kx_file* file = kx_io_fopen(temporary.c_str(), "wb");
     bool ok = file != nullptr;
     if (file) {
         ok = kx_io_fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
         ok = kx_io_fclose(file) == 0 && ok;
     }
-    if (!ok)
+    char from[4096], to[4096];
+    const bool resolved = kx_io_resolve(temporary.c_str(), from, sizeof from) && kx_io_resolve(kHiScoreFile, to, sizeof to);
+    if (ok)
+        ok = resolved && std::rename(from, to) == 0;
+    if (!ok) {
+        if (resolved)
+            std::remove(from);
         Rules_Fatal("Cant create hi_score file");
+    }
     return ok;
 }
 

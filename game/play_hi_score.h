@@ -44,8 +44,9 @@ extern bool hi_scores_loaded;
 
 // Fills the table from the file through the file layer (which it leaves closed), or with the defaults.
 Hi_Score_Read Hi_Score_Load();
-// Writes the ten records; a file that cannot be written whole is reported through the rules' fatal
-// seam ("Cant create hi_score file") and false comes back.
+// Writes the ten records beside the old file and then replaces it; a table that cannot be written whole
+// is reported through the rules' fatal seam ("Cant create hi_score file"), the old file stays, and
+// false comes back.
 bool Hi_Score_Save();
 void Hi_Score_Free();
 

@@ -106,8 +106,15 @@ TEST_F(Hi_Scores, ShortAndDamagedFilesKeepTheirWholeGoodRecords)
     }
 }
 
-TEST_F(Hi_Scores, ATableThatCannotBeWrittenIsReported)
+TEST_F(Hi_Scores, ATableThatCannotBeWrittenIsReportedAndTheOldOneStays)
 {
+    write(kHiScoreFile, table_file());
+    std::filesystem::create_directories(dir.path + "/data/hi_score.dat.new"); // the new file cannot be made
+    hi_scores = Hi_Score_Defaults();
+    EXPECT_FALSE(Hi_Score_Save());
+    EXPECT_EQ(read(kHiScoreFile), table_file());
+    fatals.clear();
+
     std::filesystem::remove_all(dir.path + "/data");
     dir.write("data", "a file where the folder should be");
     EXPECT_FALSE(Hi_Score_Save());
