@@ -3,6 +3,13 @@
 // data files and the tick count go through the rules' seam (rules_host), which the shell fills too.
 // Every pointer may be null: nothing is drawn, the action does nothing, a query answers "none".
 // Main thread only.
+//
+// The shell's wiring: play_host.keys and rules_key_map both point at mapa_teclado; rules_host.message is
+// Game_Message; Play_Host_Install_Board fills the drawing hooks; the display module's language callback
+// calls Load_Texts(kx_dsp_language_index(...)); Game_Init calls Load_Preferences; start-up runs Demo_Init
+// then Attract_Mode_Start; the main loop skips the steps while attract.still_board_timer is positive and
+// draws only the background then; Animation_End calls Demo_Init; Game_Shutdown calls Save_Preferences,
+// Free_Game_Messages, Hi_Score_Free and Free_Credits.
 #pragma once
 
 #include <cstdint>
