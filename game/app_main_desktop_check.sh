@@ -13,6 +13,8 @@ servers=()
 programs=()
 cleanup() {
   for p in "${programs[@]}" "${servers[@]}"; do kill "$p" 2>/dev/null; done
+  sleep 1
+  for p in "${programs[@]}" "${servers[@]}"; do kill -9 "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -20,20 +22,33 @@ trap cleanup EXIT
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# A display number of our own: the first one from 150 without a server.
-free_display() {
-  local n=$1
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  echo $n
-}
+# A display of our own, from :150 up: a server that finds its number taken ends at once, and the lock file
+# names the server that holds it (several checks may run at once).
+started=""
+next_display=150
 start_server() {
-  Xvfb ":$1" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  servers+=($!)
-  for _ in $(seq 1 100); do xwininfo -display ":$1" -root >/dev/null 2>&1 && return 0; sleep 0.05; done
-  fail "Xvfb :$1 did not start"
+  local n pid
+  while [ $next_display -lt 400 ]; do
+    n=$next_display
+    next_display=$((next_display + 1))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1 200); do
+      kill -0 $pid 2>/dev/null || break
+      if [ "$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] && xwininfo -display ":$n" -root >/dev/null 2>&1; then
+        servers+=($pid)
+        started=$n
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill $pid 2>/dev/null
+  done
+  fail "Xvfb did not start"
 }
-one=$(free_display 150); start_server "$one"
-two=$(free_display $((one + 1))); start_server "$two"
+start_server; one=$started
+start_server; two=$started
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 DISPLAY=":$one"
 copy() { cp -r "$program_dir" "$work/$1"; }
@@ -60,7 +75,7 @@ echo "$line" | grep -q ' 1024x768+0+0' || fail "the full-screen window does not 
 
 # A second start on the same display is refused and says so; one on the other display runs.
 copy b
-(cd "$work/b" && exec ./kxfalrok) >"$work/b.out" 2>&1
+(cd "$work/b" && exec timeout 60 ./kxfalrok) >"$work/b.out" 2>&1
 code=$?
 [ $code -ne 0 ] || fail "a second start on the same display ended with code 0"
 grep -q "already running on this display" "$work/b.out" || fail "a refused start said nothing: $(cat "$work/b.out")"
@@ -78,17 +93,27 @@ sleep 0.5
 # A drop-down is a pop-up window of its own: the Help menu of the 320-pixel window reaches past its right edge.
 if command -v xdotool >/dev/null; then
   geometry() { echo "$1" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -1; }
+  popups() { xwininfo -display ":$two" -root -children | grep '(has no name): ("kxfalrok"' | head -1; }
   main=$(geometry "$(main_window "$two")")
-  DISPLAY=":$two" xdotool key F10; sleep 0.4
-  DISPLAY=":$two" xdotool key Left; sleep 0.4
-  DISPLAY=":$two" xdotool key Down; sleep 0.6
-  popup=$(xwininfo -display ":$two" -root -children | grep '(has no name): ("kxfalrok"' | head -1)
+  wid=$(main_window "$two" | awk '{print $1}')
+  popup=""
+  # F10, then Left to the last menu, Help, and Down to drop it; a busy machine may need a second try.
+  for _ in 1 2 3 4 5; do
+    DISPLAY=":$two" xdotool windowfocus "$wid" 2>/dev/null; sleep 0.3
+    for k in F10 Left Down; do DISPLAY=":$two" xdotool key $k; sleep 0.5; done
+    for _ in $(seq 1 20); do popup=$(popups); [ -n "$popup" ] && break; sleep 0.1; done
+    [ -n "$popup" ] && break
+    DISPLAY=":$two" xdotool key Escape; sleep 0.3; DISPLAY=":$two" xdotool key Escape; sleep 0.3
+  done
   [ -n "$popup" ] || fail "the Help menu shows no pop-up window"
   read -r mw mh mx my <<<"$(echo "$main" | tr 'x+' '  ')"
   read -r pw ph px py <<<"$(geometry "$popup" | tr 'x+' '  ')"
   [ $((px + pw)) -gt $((mx + mw)) ] || fail "the Help menu stays inside the window: $popup (window $main)"
-  DISPLAY=":$two" xdotool key Escape Escape; sleep 0.4
-  [ -z "$(xwininfo -display ":$two" -root -children | grep '(has no name): ("kxfalrok"')" ] || fail "the pop-up stayed"
+  for _ in 1 2 3; do
+    DISPLAY=":$two" xdotool key Escape; sleep 0.4
+    [ -z "$(popups)" ] && break
+  done
+  [ -z "$(popups)" ] || fail "the pop-up stayed"
 else
   echo "note: no xdotool, the menus' pop-up windows were not looked at"
 fi
@@ -96,6 +121,8 @@ fi
 # Asked to end (as the session does), each closes its window and ends with code 0.
 for p in $first $other; do
   kill -TERM "$p"
+  for _ in $(seq 1 300); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$p" 2>/dev/null && fail "the program did not end when asked"
   wait "$p"
   code=$?
   [ $code -eq 0 ] || fail "the program ended with code $code"
