@@ -1,7 +1,7 @@
 // Benchmarks of the FLI/FLC player: one 320 x 200 frame decoded from a byte run, a literal and the deltas.
 #include "kx_error.h"
 #include "kx_fli.h"
-#include "kx_fli_test_support.h"
+#include "kx_fli_writer.h"
 #include "kx_list.h"
 #include "kx_mem.h"
 

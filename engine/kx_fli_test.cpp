@@ -4,7 +4,7 @@
 #include "kx_bytes.h"
 
 #include "kx_display_fixture.h"
-#include "kx_fli_test_support.h"
+#include "kx_fli_writer.h"
 #include "kx_test_support.h"
 #include "win_timer.h"
 

@@ -1,6 +1,7 @@
 // The generated files' table, and the writer of plain files and of the resource file.
 #include "generate.h"
 
+#include "animations.h"
 #include "attract.h"
 #include "board_level.h"
 #include "help_doc.h"
@@ -67,6 +68,8 @@ std::vector<DataFile> build_table()
         table.push_back(std::move(file));
     for (const Shipped_Demo& d : Shipped_Demos())
         table.push_back({d.name, Placement::Both, [d] { return recorded_demo(d); }});
+    table.push_back({kAttractAnimations[0], Placement::Both, title_animation});
+    table.push_back({kAttractAnimations[1], Placement::Both, board_animation});
     table.push_back({app_files::kAttractFile, Placement::Packed, [] { return bytes_of(attract_list()); }});
     for (DataFile& file : still_board_files())
         table.push_back(std::move(file));

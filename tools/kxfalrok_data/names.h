@@ -6,6 +6,8 @@
 
 namespace kxdata {
 
+using app_files::kAttractAnimations;
+using app_files::kDemoFiles;
 using app_files::kHelpFile;
 using app_files::kLanguages;
 using app_files::kLevelsFile;

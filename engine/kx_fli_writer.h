@@ -1,4 +1,5 @@
-// FLI/FLC writer: encodes frames into the chunks the player reads, for tests and the data generator.
+// FLI/FLC writer: encodes frames into the chunks the player reads. Header only, on the byte layer alone,
+// so the data generator writes the attract animations with it and the tests build their files with it.
 #pragma once
 
 #include "kx_bytes.h"
