@@ -1,12 +1,16 @@
-// The shipped demonstrations replayed on the game's own board level, through the board engine's model
-// and animations as the game runs them: the explosions of bombs and anchors last as long there as the
-// recorder counted, so the replay stays step for step on the recording.
+// The shipped demonstrations as the attract loop plays them: each entry of the shipped attract list
+// started by the game's Demo_Init from the resource file, on the game's own board level with the board
+// engine's model and animations (so the explosions of bombs and anchors last as long as the recorder
+// counted), replayed step for step on the recording: board, score and draws.
 #include "record.h"
 
+#include "app_files.h"
 #include "b3d_error.h"
 #include "board_world.h"
 #include "kx_io.h"
+#include "kx_mem.h"
 #include "kx_test_support.h"
+#include "play_demos.h"
 #include "rules_levels.h"
 #include "rules_rand.h"
 #include "rules_state.h"
@@ -14,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,7 @@ protected:
     {
         kx_engine_test::SetUp();
         kx_io_shutdown();
-        io_config = kx_io_config{0, "3DFALRO.DAT", nullptr, KXFALROK_DIR};
+        io_config = kx_io_config{0, app_files::kResourceFile, nullptr, KXFALROK_DIR};
         ASSERT_EQ(kx_io_init(&io_config), 1);
         fatal_texts().clear();
         Fatal_Error_Reset();
@@ -43,38 +46,57 @@ protected:
         Free_Board_Level();
         rules_host = Rules_Host{};
         demo.playback = 0;
+        attract = Attract_State{};
         Fatal_Error_Set_Reporter(nullptr);
         Fatal_Error_Reset();
         kx_engine_test::TearDown();
     }
 };
 
-TEST_F(Board_Replay, EveryShippedDemonstrationReplaysOnTheGamesBoardLevel)
+TEST_F(Board_Replay, EveryDemonstrationOfTheAttractListReplaysOnTheGamesBoardLevel)
 {
-    for (const Shipped_Demo& shipped : Shipped_Demos()) {
-        SCOPED_TRACE(shipped.name);
-        Record_Result recorded;
-        std::string error;
-        ASSERT_TRUE(Demo_Record(shipped.options, recorded, error)) << error;
+    std::size_t size = 0;
+    std::uint8_t* list = kx_io_load_file(app_files::kAttractFile, &size);
+    ASSERT_NE(list, nullptr);
+    std::vector<Attract_Entry> entries;
+    std::string error;
+    const bool parsed = Attract_Parse(reinterpret_cast<const char*>(list), size, entries, error);
+    kx_mem_free(list);
+    ASSERT_TRUE(parsed) << error;
 
-        ASSERT_TRUE(Demo_Replay_Reset(recorded.demo.set_size, recorded.demo.level, error)) << error;
+    std::size_t replayed = 0;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (entries[index].kind != Attract_Entry::Demonstration)
+            continue;
+        SCOPED_TRACE(entries[index].file);
+        const Shipped_Demo* shipped = nullptr;
+        for (const Shipped_Demo& d : Shipped_Demos())
+            if (entries[index].file == d.name)
+                shipped = &d;
+        ASSERT_NE(shipped, nullptr) << "a demonstration the recorder did not make";
+        Record_Result recorded;
+        ASSERT_TRUE(Demo_Record(shipped->options, recorded, error)) << error;
+
+        ASSERT_TRUE(Demo_Replay_Reset(7, 1, error)) << error; // the shipped levels, a fresh game state
         rules_host = Rules_Host{};
         Board_World_Install(rules_host);
-        if (!Board_Level_Loaded()) {
-            ASSERT_TRUE(Load_Board_Level("level\\falrok.def", "level\\falrok.map"))
-                << (fatal_texts().empty() ? "" : fatal_texts().back());
-        }
-        std::memset(demo.Player_Movement_Table, 0, sizeof demo.Player_Movement_Table);
-        std::copy(recorded.demo.steps.begin(), recorded.demo.steps.end(), demo.Player_Movement_Table);
-        std::copy(recorded.demo.draws.begin(), recorded.demo.draws.end(), demo.Rand_Table);
-        demo.steps = static_cast<std::int32_t>(recorded.demo.steps.size());
-        demo.draws = static_cast<std::int32_t>(recorded.demo.draws.size());
-        Level_Start();
+        demo.playback = 0;
+        attract = Attract_State{};
+        attract.attract_music = false;
+        attract.next_entry = static_cast<std::int32_t>(index);
+        Demo_Init();
+        ASSERT_TRUE(fatal_texts().empty()) << fatal_texts().front();
+        ASSERT_TRUE(attract.refusal.empty()) << attract.refusal;
+        ASSERT_EQ(game.set_size, recorded.demo.set_size);
+        ASSERT_EQ(game.level, recorded.demo.level);
+        ASSERT_TRUE(Board_Level_Loaded());
         for (int k = 0; game.level_start_phase && k < 1000; ++k)
             Game_Step();
         int explosion_steps = 0;
         for (std::size_t k = 0; k < recorded.trace.size(); ++k) {
+            ASSERT_EQ(demo.finished, 0) << "finished early at step " << k;
             Game_Step();
+            Demo_Check_Recording();
             explosion_steps += game.explosion;
             ASSERT_TRUE(Step_State_Now() == recorded.trace[k]) << "step " << k;
         }
@@ -83,7 +105,9 @@ TEST_F(Board_Replay, EveryShippedDemonstrationReplaysOnTheGamesBoardLevel)
         if (recorded.demo.set_size == PIECE_TYPES) {
             EXPECT_GT(explosion_steps, 100) << "bombs and anchors went off and held the piece";
         }
+        ++replayed;
     }
+    EXPECT_EQ(replayed, Shipped_Demos().size());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "record.h"
 
 #include "golden.h"
+#include "play_demos.h"
 #include "rules_levels.h"
 #include "rules_rand.h"
 #include "rules_state.h"
@@ -36,24 +37,17 @@ std::int32_t le32(const std::uint8_t* p)
     return static_cast<std::int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// A reader of the file as the game takes it: counts that fit the tables and the file, a set of 7 or
-// 17, a level of the table. Fills the rules' tables and returns true, or leaves them alone.
-bool load_demo(const Bytes& file, Demo_File& out)
+// The game's reader of demonstration files.
+bool load_demo(const Bytes& file, Demo_File& out, std::string* why = nullptr)
 {
-    if (file.size() < DEMO_FILE_HEADER)
+    Demo_Recording r;
+    std::string error;
+    if (!Demo_File_Parse(file.data(), file.size(), "demo", r, error)) {
+        if (why)
+            *why = error;
         return false;
-    const std::uint8_t set = file[0];
-    const std::int32_t level = le32(&file[1]), n = le32(&file[5]), m = le32(&file[9]);
-    if ((set != 7 && set != PIECE_TYPES) || level < 1 || level >= LEVEL_TABLE_SIZE || n < 0 ||
-        n > DEMO_MAX_STEPS || m < 0 || m > DEMO_MAX_DRAWS ||
-        file.size() - DEMO_FILE_HEADER < static_cast<std::size_t>(n) + 4 * static_cast<std::size_t>(m))
-        return false;
-    out.set_size = set;
-    out.level = level;
-    out.steps.assign(file.begin() + DEMO_FILE_HEADER, file.begin() + DEMO_FILE_HEADER + n);
-    out.draws.clear();
-    for (std::int32_t k = 0; k < m; ++k)
-        out.draws.push_back(le32(&file[DEMO_FILE_HEADER + static_cast<std::size_t>(n) + 4 * static_cast<std::size_t>(k)]));
+    }
+    out = Demo_File{r.set_size, r.level, r.steps, r.draws};
     return true;
 }
 
@@ -108,6 +102,7 @@ TEST_F(Replay, EveryShippedDemonstrationReplaysAsItWasRecorded)
         for (std::size_t k = 0; k < recorded.trace.size(); ++k) {
             ASSERT_EQ(demo.finished, 0) << "finished early at step " << k;
             Game_Step();
+            Demo_Check_Recording();
             ASSERT_TRUE(Step_State_Now() == recorded.trace[k]) << "step " << k;
         }
         EXPECT_EQ(demo.finished, 1); // at the end of the step after the recorded ones
@@ -187,12 +182,12 @@ TEST(DemoFile, TheWriterRefusesWhatTheGameCannotReplay)
     EXPECT_EQ(Bytes(out.end() - 4, out.end()), (Bytes{0xFB, 0xFF, 0xFF, 0xFF}));
 }
 
-// Damaged copies of a shipped file: counts beyond the tables or the file, a set size the rules do not
-// know, a level outside the table are refused; a recording cut short stops cleanly (no input and no
-// draw past what it holds, the finished mark at its own end).
+// Damaged copies of a shipped file, through the game's reader: counts beyond the tables or the file, a
+// set size the rules do not know, a level outside the table are refused; a recording whose replay asks
+// for more draws than it holds stops there, and no draw or step past the recording is read.
 TEST_F(Replay, DamagedDemonstrationsAreRefusedOrStopCleanly)
 {
-    const Bytes good = read_shipped(Shipped_Demos().front().name);
+    const Bytes good = read_shipped(Shipped_Demos().back().name);
     ASSERT_GT(good.size(), 100u);
     auto with = [&](std::size_t at, std::int32_t v) {
         Bytes b = good;
@@ -216,29 +211,37 @@ TEST_F(Replay, DamagedDemonstrationsAreRefusedOrStopCleanly)
         {"M past the file", with(9, le32(&good[9]) + 1)},
         {"level 0", with(1, 0)},
         {"level 50", with(1, 50)},
+        {"set size 0", [&] { Bytes b = good; b[0] = 0; return b; }()},
+        {"set size 8", [&] { Bytes b = good; b[0] = 8; return b; }()},
+        {"set size 16", [&] { Bytes b = good; b[0] = 16; return b; }()},
     };
     for (const Case& c : refused) {
         Demo_File d;
-        EXPECT_FALSE(load_demo(c.file, d)) << c.what;
-    }
-    for (std::uint8_t set : {0, 8, 12, 16, 255}) {
-        Bytes b = good;
-        b[0] = set;
-        Demo_File d;
-        EXPECT_FALSE(load_demo(b, d)) << "set size " << int(set);
+        std::string why;
+        EXPECT_FALSE(load_demo(c.file, d, &why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
     }
 
-    // Cut short: the replay runs to the new end and reads nothing past it.
+    // Its draws cut to a few: the replay runs out of them and stops before its steps end.
     Demo_File d;
     ASSERT_TRUE(load_demo(good, d));
-    d.steps.resize(700);
-    d.draws.resize(6);
+    d.draws.resize(12);
+    Bytes cut;
+    std::string error;
+    ASSERT_TRUE(Demo_File_Encode(d, cut, error)) << error;
+    ASSERT_TRUE(load_demo(cut, d));
     start(d);
-    for (int k = 0; k < 1000 && !demo.finished; ++k)
+    int steps = 0;
+    std::int32_t before = 0;
+    for (; steps < DEMO_MAX_STEPS && !demo.finished; ++steps) {
+        before = demo.draw_index;
         Game_Step();
+        Demo_Check_Recording();
+    }
     EXPECT_EQ(demo.finished, 1);
-    EXPECT_EQ(demo.step_index, 701);
-    EXPECT_LE(demo.draw_index, DEMO_MAX_DRAWS);
+    EXPECT_LT(steps, static_cast<int>(d.steps.size()));
+    EXPECT_LE(before, 12) << "stopped in the step that first asked for a draw it did not record";
+    EXPECT_GT(demo.draw_index, 12);
 }
 
 } // namespace

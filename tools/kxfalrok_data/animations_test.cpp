@@ -74,7 +74,7 @@ void save_frame(const kx_fli& fli, const std::string& name, std::size_t k)
     image.save(QString::fromStdString(dir.toStdString() + "/" + file + "_" + std::to_string(k) + ".png"));
 }
 
-class Attract : public ::testing::Test {
+class Animations : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -110,7 +110,7 @@ protected:
     kx_fli fli_{};
 };
 
-TEST_F(Attract, BothAnimationsPlayTheirDrawnFramesInTheGamePaletteAndLoop)
+TEST_F(Animations, BothAnimationsPlayTheirDrawnFramesInTheGamePaletteAndLoop)
 {
     struct Case {
         const char* name;
@@ -164,7 +164,7 @@ TEST_F(Attract, BothAnimationsPlayTheirDrawnFramesInTheGamePaletteAndLoop)
 
 // The board shows the game's pieces falling and rows going: locked blocks of several colours, and at
 // least one frame with more blocks than the next (rows cleared or blocks exploded).
-TEST_F(Attract, TheBoardAnimationShowsPiecesLandingAndRowsGoing)
+TEST_F(Animations, TheBoardAnimationShowsPiecesLandingAndRowsGoing)
 {
     const auto frames = kxdata::board_frames();
     auto block_pixels = [](const kxdata::Frame& f) {

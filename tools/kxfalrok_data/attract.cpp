@@ -128,10 +128,19 @@ std::string attract_list()
     std::string t = "; Kxfalrok 3D attract list, played in this order and again from the top.\n";
     t += "; '#' a demonstration file, '$' ticks (three digits), a blank and a board level whose background\n";
     t += "; shows for that long, '@' an FLI/FLC animation.\n";
-    for (int k = 1; k <= kStillBoards; ++k) {
+    auto still = [](int k) {
         std::string name = still_name(k, ".DEF");
         std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
-        t += "$" + std::to_string(kStillTicks) + " " + name + "\n";
+        return "$" + std::to_string(kStillTicks) + " " + name + "\n";
+    };
+    // The title first, then each recorded game followed by a still board, the board animation halfway.
+    t += std::string("@") + kAttractAnimations[0] + "\n";
+    for (int k = 0; k < static_cast<int>(kDemoFiles.size()); ++k) {
+        t += std::string("#") + kDemoFiles[static_cast<std::size_t>(k)] + "\n";
+        if (k == 1)
+            t += std::string("@") + kAttractAnimations[1] + "\n";
+        if (k < kStillBoards)
+            t += still(k + 1);
     }
     return crlf_lines(t);
 }

@@ -13,6 +13,7 @@
 #include "play_texts.h"
 
 #include "kx_bytes.h"
+#include "kx_fli.h"
 #include "kx_mem.h"
 #include "kx_sample.h"
 #include "kx_strfile.h"
@@ -417,7 +418,7 @@ TEST_F(KxfalrokData, EveryLanguagesMessagesAndCreditsLoadWithTheGamesReader)
     }
 }
 
-TEST_F(KxfalrokData, TheAttractListsStillBoardsLoadWithTheBoardEngine)
+TEST_F(KxfalrokData, TheAttractListsEntriesOpenAndItsStillBoardsLoadWithTheBoardEngine)
 {
     bool member = false;
     const Bytes list = read_through_layer(app_files::kAttractFile, &member);
@@ -430,9 +431,22 @@ TEST_F(KxfalrokData, TheAttractListsStillBoardsLoadWithTheBoardEngine)
     static std::vector<std::string>* sink = nullptr;
     sink = &reports;
     Fatal_Error_Set_Reporter([](const char* text) { sink->push_back(text); });
+    int kinds[3] = {};
     for (const Attract_Entry& e : entries) {
         SCOPED_TRACE(e.file);
-        EXPECT_EQ(e.kind, Attract_Entry::Still);
+        ++kinds[e.kind];
+        if (e.kind == Attract_Entry::Demonstration) {
+            const Bytes file = read_through_layer(e.file, &member);
+            Demo_Recording recording;
+            EXPECT_TRUE(Demo_File_Parse(file.data(), file.size(), e.file.c_str(), recording, error)) << error;
+            continue;
+        }
+        if (e.kind == Attract_Entry::Animation) {
+            kx_fli fli{};
+            EXPECT_EQ(kx_fli_open(&fli, e.file.c_str(), 2), 1);
+            kx_fli_free(&fli);
+            continue;
+        }
         EXPECT_GE(e.still_time, 300.0f);
         const std::string stem = e.file.substr(0, e.file.find('.'));
         ASSERT_EQ(Load_Level((stem + ".def").c_str(), (stem + ".map").c_str(), 1), LOAD_LEVEL_OK)
@@ -442,6 +456,9 @@ TEST_F(KxfalrokData, TheAttractListsStillBoardsLoadWithTheBoardEngine)
     Fatal_Error_Set_Reporter(nullptr);
     Fatal_Error_Reset();
     EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(kinds[Attract_Entry::Demonstration], 4);
+    EXPECT_EQ(kinds[Attract_Entry::Animation], 2);
+    EXPECT_GE(kinds[Attract_Entry::Still], 3);
 }
 
 TEST_F(KxfalrokData, TextFilesEndEveryLineWithCrLf)
