@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -242,6 +247,45 @@ TEST_F(Replay, DamagedDemonstrationsAreRefusedOrStopCleanly)
     EXPECT_LT(steps, static_cast<int>(d.steps.size()));
     EXPECT_LE(before, 12) << "stopped in the step that first asked for a draw it did not record";
     EXPECT_GT(demo.draw_index, 12);
+}
+
+} // namespace
+
+namespace {
+
+int run(const std::string& arguments)
+{
+    const int status = std::system((std::string(KX_RECORD_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The command line writes the shipped files as the build does, and refuses what it cannot record.
+TEST(KxRecord, TheCommandWritesTheShippedDemonstrationsAndRefusesBadArguments)
+{
+    const std::string dir = ::testing::TempDir() + "kx_record_cli_" + std::to_string(getpid());
+    ASSERT_EQ(run("--shipped " + dir), 0);
+    for (const Shipped_Demo& d : Shipped_Demos()) {
+        std::string path = dir + "/" + d.name;
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), read_shipped(d.name))
+            << d.name;
+    }
+    ASSERT_EQ(run("--set 17 --level 3 --seed 5 --steps 3000 --out " + dir + "/one.dem"), 0);
+    std::ifstream in(dir + "/one.dem", std::ios::binary);
+    Demo_File d;
+    ASSERT_TRUE(load_demo(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), d));
+    EXPECT_EQ(d.set_size, 17);
+    EXPECT_EQ(d.level, 3);
+    EXPECT_LE(d.steps.size(), 3000u);
+
+    for (const char* bad : {"", "--set 8 --out x", "--level 49 --out x", "--steps 20001 --out x", "--drop 2 --out x",
+                            "--out", "--out x --shipped y", "--colour red --out x"})
+        EXPECT_EQ(run(bad), 2) << bad;
+    EXPECT_EQ(run("--out " + dir + "/one.dem/x.dem"), 1) << "a file stands where its folder should be";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
