@@ -22,7 +22,8 @@ std::int16_t cell_number(double v, std::int32_t low)
     return static_cast<std::int16_t>(std::clamp(Trunc_To_Int(v), low, 32767));
 }
 
-void unlist(std::int16_t object, const World_Object& o, std::int32_t span)
+// The object lists of the cells the object's span covers in its row, those inside the world.
+template <class Visit> void for_each_cell(const World_Object& o, std::int32_t span, Visit visit)
 {
     const Engine_Params_Block& p = Engine_Params;
     if (o.cell_z < 0 || o.cell_z >= p.world_height)
@@ -31,14 +32,20 @@ void unlist(std::int16_t object, const World_Object& o, std::int32_t span)
         const std::int32_t column = o.cell_x + k;
         if (column < 0 || column >= p.world_width)
             continue;
-        Cell_Object_List& list = tiles_obj[o.cell_z * p.world_width + column];
+        visit(tiles_obj[o.cell_z * p.world_width + column]);
+    }
+}
+
+void unlist(std::int16_t object, const World_Object& o, std::int32_t span)
+{
+    for_each_cell(o, span, [object](Cell_Object_List& list) {
         for (int i = 0; i < list.count; ++i)
             if (list.objects[i] == object) {
                 std::memmove(&list.objects[i], &list.objects[i + 1], sizeof(std::int16_t) * (list.count - 1 - i));
                 --list.count;
                 break;
             }
-    }
+    });
 }
 
 } // namespace
@@ -107,16 +114,10 @@ void Place_Object(std::int16_t object, double x, double y, double z)
     o.cell_z = cell_number(z * inverse, -32768);
     o.cell_x = cell_number((x - half) * inverse, B3D_NOT_LISTED + 1);
     span = o.width / c + 2;
-    if (o.cell_z < 0 || o.cell_z >= p.world_height)
-        return;
-    for (std::int32_t k = 0; k < span; ++k) {
-        const std::int32_t column = o.cell_x + k;
-        if (column < 0 || column >= p.world_width)
-            continue;
-        Cell_Object_List& list = tiles_obj[o.cell_z * p.world_width + column];
+    for_each_cell(o, span, [object](Cell_Object_List& list) {
         if (list.count < B3D_CELL_OBJECTS)
             list.objects[list.count++] = object;
-    }
+    });
 }
 
 void Relink_Objects(std::int32_t first)

@@ -6,9 +6,11 @@
 #include "kx_mem.h"
 #include "play_host.h"
 #include "play_menu.h"
+#include "play_read_file.h"
 #include "rules_levels.h"
 #include "rules_rand.h"
 #include "rules_state.h"
+#include "rules_text_line.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,17 +22,6 @@ Attract_State attract;
 namespace {
 
 constexpr int kLastLevel = LEVEL_TABLE_SIZE - 1; // 48 levels and the one a game reaches past the last
-
-bool read_whole(const char* name, std::string& bytes)
-{
-    std::size_t size = 0;
-    std::uint8_t* data = kx_io_load_file(name, &size);
-    if (!data)
-        return false;
-    bytes.assign(reinterpret_cast<const char*>(data), size);
-    kx_mem_free(data);
-    return true;
-}
 
 // The board level names of an entry: its file name up to the first '.', plus ".def" and ".map".
 std::string level_name(const std::string& file, const char* extension)
@@ -63,7 +54,7 @@ void free_board_level()
 bool load_demonstration(const std::string& file)
 {
     std::string bytes;
-    if (!read_whole(file.c_str(), bytes)) {
+    if (!Play_Read_File(file.c_str(), bytes)) {
         attract.refusal = "Cant open demo file " + file;
         return false;
     }
@@ -194,15 +185,8 @@ bool Attract_Parse(const char* data, std::size_t size, std::vector<Attract_Entry
     while (at < size) {
         ++line_number;
         std::string line;
-        while (at < size && data[at] != '\r') {
-            const unsigned char byte = static_cast<unsigned char>(data[at++]);
-            if (byte >= 32)
-                line.push_back(static_cast<char>(byte));
-            if (line.size() > ATTRACT_LINE_MAX)
-                return refuse("the line is longer than 999 characters");
-        }
-        if (at < size)
-            at += 2; // the CR and the byte after it
+        if (!Text_Line_Next(data, size, at, ATTRACT_LINE_MAX, line))
+            return refuse("the line is longer than 999 characters");
         if (line.empty() || (line[0] != '#' && line[0] != '$' && line[0] != '@'))
             continue; // a comment
         Attract_Entry entry{};
@@ -232,7 +216,7 @@ void Demo_Init()
 {
     start_playback_state();
     std::string bytes;
-    if (!read_whole(kAttractFile, bytes)) {
+    if (!Play_Read_File(kAttractFile, bytes)) {
         Rules_Fatal("Cant open demo file");
         return;
     }

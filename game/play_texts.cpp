@@ -5,7 +5,9 @@
 #include "kx_io.h"
 #include "kx_mem.h"
 #include "kx_strfile.h"
+#include "play_read_file.h"
 #include "rules_state.h"
+#include "rules_text_line.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,23 +17,11 @@ namespace {
 std::vector<std::string> messages;
 std::vector<std::string> credits;
 
-// Reads a whole file through the file layer (a plain file or a member of the resource file).
-bool read_whole(const char* name, std::string& bytes)
-{
-    std::size_t size = 0;
-    std::uint8_t* data = kx_io_load_file(name, &size);
-    if (!data)
-        return false;
-    bytes.assign(reinterpret_cast<const char*>(data), size);
-    kx_mem_free(data);
-    return true;
-}
-
 bool load(const char* name, int max, const char* cant_open, const char* too_many, bool check,
           std::vector<std::string>& table)
 {
     std::string bytes;
-    if (!name || !read_whole(name, bytes)) {
+    if (!name || !Play_Read_File(name, bytes)) {
         Rules_Fatal(cant_open);
         return false;
     }
@@ -84,17 +74,10 @@ bool Texts_Parse(const char* data, std::size_t size, int max, const char* too_ma
     std::size_t at = 0;
     while (at < size) {
         std::string line;
-        while (at < size && data[at] != '\r') {
-            const unsigned char byte = static_cast<unsigned char>(data[at++]);
-            if (byte >= 32)
-                line.push_back(static_cast<char>(byte));
-            if (line.size() > TEXTS_LINE_MAX) {
-                error = "A line of a texts file is longer than 999 characters";
-                return false;
-            }
+        if (!Text_Line_Next(data, size, at, TEXTS_LINE_MAX, line)) {
+            error = "A line of a texts file is longer than 999 characters";
+            return false;
         }
-        if (at < size)
-            at += 2; // the CR and the byte after it
         if (line.empty() || line[0] != '#')
             continue; // a comment
         if (static_cast<int>(read.size()) >= max) {

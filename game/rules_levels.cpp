@@ -4,6 +4,7 @@
 #include "app_files.h"
 #include "rules_board.h"
 #include "rules_rand.h"
+#include "rules_text_line.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,17 +73,10 @@ bool Levels_Parse(const char* data, std::size_t size, Level_Table& table, std::s
     std::size_t at = 0;
     while (at < size) {
         std::string line;
-        while (at < size && data[at] != '\r') {
-            const unsigned char byte = static_cast<unsigned char>(data[at++]);
-            if (byte >= 32)
-                line.push_back(static_cast<char>(byte));
-            if (line.size() > kLineLimit) {
-                error = "A line of levels.txt is longer than 999 characters";
-                return false;
-            }
+        if (!Text_Line_Next(data, size, at, kLineLimit, line)) {
+            error = "A line of levels.txt is longer than 999 characters";
+            return false;
         }
-        if (at < size)
-            at += 2; // the CR and the byte after it
         if (line.empty())
             continue;
         const int p = key_position(line[0]);

@@ -191,6 +191,17 @@ qmx_module* qmx_module_slot(int slot) { return slot >= 0 && slot < QMX_MODULE_SL
 
 namespace {
 
+// The song's work buses and stages are gone: no pointer may still reach them.
+void forget_work()
+{
+    g.buses = nullptr;
+    g.bus_count = 0;
+    g.stages = nullptr;
+    g.stage_count = 0;
+    g.stage_block = nullptr;
+    g.spare_bus = nullptr;
+}
+
 void song_free_work()
 {
     for (std::uint32_t b = 0; b < g.bus_count; ++b)
@@ -199,12 +210,7 @@ void song_free_work()
     qmx_pool_free(g.pool, g.stages);
     qmx_pool_free(g.pool, g.stage_block);
     qmx_pool_free(g.pool, g.spare_bus);
-    g.buses = nullptr;
-    g.bus_count = 0;
-    g.stages = nullptr;
-    g.stage_count = 0;
-    g.stage_block = nullptr;
-    g.spare_bus = nullptr;
+    forget_work();
 }
 
 std::uint8_t song_alloc_work()
@@ -220,12 +226,7 @@ std::uint8_t song_alloc_work()
         return 0;
     auto fail = [] {
         qmx_pool_free_owned(g.pool);
-        g.buses = nullptr;
-        g.bus_count = 0;
-        g.stages = nullptr;
-        g.stage_count = 0;
-        g.stage_block = nullptr;
-        g.spare_bus = nullptr;
+        forget_work();
         return std::uint8_t(1);
     };
     g.stages = static_cast<stage_entry*>(qmx_pool_alloc(g.pool, total * sizeof(stage_entry), 8, 1));

@@ -181,18 +181,31 @@ void* qmx_layout_base(const qmx_layout* layout)
     return nullptr;
 }
 
-int qmx_layout_alloc(const qmx_layout* layout, qmx_pool* pool, int owned)
+namespace {
+
+// A zeroed block the size of the layout (none for an empty one); false when too large or out of memory.
+bool new_layout_block(const qmx_layout* layout, qmx_pool* pool, int owned, std::uint8_t*& block)
 {
     const std::uint64_t size = layout_size64(layout);
     if (size > 0x7FFFFFF0u)
-        return 1;
-    std::uint8_t* block = nullptr;
+        return false;
+    block = nullptr;
     if (size > 0) {
         block = static_cast<std::uint8_t*>(qmx_pool_alloc(pool, std::uint32_t(size), 8, owned));
         if (!block)
-            return 1;
+            return false;
         std::memset(block, 0, std::size_t(size));
     }
+    return true;
+}
+
+} // namespace
+
+int qmx_layout_alloc(const qmx_layout* layout, qmx_pool* pool, int owned)
+{
+    std::uint8_t* block = nullptr;
+    if (!new_layout_block(layout, pool, owned, block))
+        return 1;
     layout->count->allocated = layout->count->current;
     std::uint64_t offset = 0;
     for (const qmx_layout_entry* e = layout->entries; e->kind; ++e) {
@@ -209,16 +222,9 @@ int qmx_layout_alloc(const qmx_layout* layout, qmx_pool* pool, int owned)
 
 int qmx_layout_resize(const qmx_layout* layout, qmx_pool* pool, int owned)
 {
-    const std::uint64_t size = layout_size64(layout);
-    if (size > 0x7FFFFFF0u)
-        return 1;
     std::uint8_t* block = nullptr;
-    if (size > 0) {
-        block = static_cast<std::uint8_t*>(qmx_pool_alloc(pool, std::uint32_t(size), 8, owned));
-        if (!block)
-            return 1;
-        std::memset(block, 0, std::size_t(size));
-    }
+    if (!new_layout_block(layout, pool, owned, block))
+        return 1;
     void* old_block = layout->entries[0].kind ? *layout->entries[0].destination : nullptr;
     const std::uint32_t old_n = layout->count->allocated, new_n = layout->count->current;
     std::uint64_t offset = 0;

@@ -1,21 +1,13 @@
 // b3d_info LEVEL.def LEVEL.map: loads a board level through the file layer, from the current directory
 // and its resource file as the game does, prints one key=value line per count and frees it again.
 // On a bad level it prints the message the game would show and exits 1.
-#include "b3d_error.h"
 #include "b3d_level.h"
 #include "b3d_model.h"
-#include "kx_error.h"
-#include "kx_io.h"
-#include "kx_list.h"
-#include "kx_mem.h"
-#include "kx_str.h"
+#include "b3d_tool_start.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace {
-
-void print_error(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 int count_defined(const auto* table, int entries)
 {
@@ -33,15 +25,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: b3d_info LEVEL.def LEVEL.map\n");
         return 2;
     }
-    kx_module_config quiet{0};
-    kx_error_init(&quiet);
-    kx_list_init(&quiet);
-    kx_mem_init(&quiet);
-    kx_str_init(&quiet);
-    const char* resource = std::filesystem::exists("3DFALRO.DAT") ? "3DFALRO.DAT" : nullptr;
-    kx_io_config io{0, resource, nullptr, nullptr};
-    kx_io_init(&io);
-    Fatal_Error_Set_Reporter(print_error);
+    B3d_Tool_Start();
     Map_Warning_Pause = 0;
 
     const std::uint8_t result = Load_Level(argv[1], argv[2], 1);
@@ -58,12 +42,7 @@ int main(int argc, char** argv)
                     moving_cell_count, animated_object_count, Tile_Buffer_Size);
         Free_Level();
     }
-    kx_io_shutdown();
-    kx_str_shutdown();
-    const bool balanced = kx_mem_shutdown() == 1;
-    kx_list_shutdown();
-    kx_error_shutdown();
-    if (!balanced) {
+    if (!B3d_Tool_Stop()) {
         std::fprintf(stderr, "b3d_info: memory left after freeing the level\n");
         return 1;
     }

@@ -2,22 +2,14 @@
 // tables through the file layer (plain files or members of the resource file, from the current directory
 // as the game runs from its own), draws the scaled background and one frame from the camera (by default
 // the game's while a level is played) and writes it as an 8-bit PCX with the game palette.
-#include "b3d_error.h"
 #include "b3d_render_frame.h"
+#include "b3d_tool_start.h"
 #include "kx_bitmap.h"
-#include "kx_error.h"
-#include "kx_io.h"
-#include "kx_list.h"
-#include "kx_mem.h"
-#include "kx_str.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace {
-
-void print_error(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 int usage()
 {
@@ -50,15 +42,7 @@ int main(int argc, char** argv)
     const char* map_name = argv[i + 1];
     const char* out_name = argv[i + 2];
 
-    kx_module_config quiet{0};
-    kx_error_init(&quiet);
-    kx_list_init(&quiet);
-    kx_mem_init(&quiet);
-    kx_str_init(&quiet);
-    const char* resource = std::filesystem::exists("3DFALRO.DAT") ? "3DFALRO.DAT" : nullptr;
-    kx_io_config io{0, resource, nullptr, nullptr};
-    kx_io_init(&io);
-    Fatal_Error_Set_Reporter(print_error);
+    B3d_Tool_Start();
 
     Board_Scene scene;
     int status = 1;
@@ -80,10 +64,6 @@ int main(int argc, char** argv)
             kx_mem_free(palette);
         Board_Scene_Free(scene);
     }
-    kx_io_shutdown();
-    kx_str_shutdown();
-    kx_mem_shutdown();
-    kx_list_shutdown();
-    kx_error_shutdown();
+    B3d_Tool_Stop();
     return status != 0 || Fatal_Exit_Code() != 0 ? 1 : 0;
 }
