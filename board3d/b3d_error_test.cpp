@@ -63,7 +63,7 @@ TEST_F(level_test, ReadLineEndsLinesAtCarriageReturns)
     char buffer[READ_LINE_BUFFER];
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         for (int as_member = 0; as_member < 2; ++as_member) {
-            const std::string name = (as_member ? "M" : "") + ("line" + std::to_string(i) + ".txt");
+            const std::string name = std::string(as_member ? "Mline" : "line").append(std::to_string(i)).append(".txt");
             SCOPED_TRACE(name);
             kx_file* file = kx_io_fopen(name.c_str(), "rb");
             ASSERT_NE(file, nullptr);

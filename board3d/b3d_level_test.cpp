@@ -170,7 +170,7 @@ struct Bad_Def {
 
 TEST_F(level_test, BadDefLinesEndTheLoadWithTheirMessage)
 {
-    std::string long_name = "^" + std::string(40, 'N') + " = ball.pcx";
+    std::string long_name = std::string("^").append(40, 'N').append(" = ball.pcx");
     std::vector<std::string> many_cells;
     for (int i = 0; i <= 200; ++i)
         many_cells.push_back("* 0, 0 = 1, 10, 0, 0, 1 1 1, 2 2 2");

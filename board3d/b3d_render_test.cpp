@@ -334,7 +334,7 @@ TEST_F(level_test, SpriteTextDrawsTheFontsSprites)
     // Sprites 170..258 each a 2 x 2 picture of one colour: 1 + its place after 170.
     std::vector<std::string> extra;
     for (int s = 170; s <= 258; ++s) {
-        const std::string name = "G" + std::to_string(s);
+        const std::string name = std::string("G").append(std::to_string(s));
         dir.write(name + ".pcx", pcx(2, 2, [s](int, int) { return static_cast<std::uint8_t>(s - 169); }));
         extra.push_back("^" + name + " = " + name + ".pcx");
         extra.push_back("& " + std::to_string(s) + " = " + name + ", 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0");

@@ -171,9 +171,13 @@ public:
     }
     kx_byte_writer& raw(const void* data, std::size_t n)
     {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        if (n)
-            out_->insert(out_->end(), p, p + n);
+        // Grown first and copied into after: the copy's bound is the size just made, which GCC 12 sees
+        // (through insert it warns of an overflow that cannot happen).
+        if (n) {
+            const std::size_t at = out_->size();
+            out_->resize(at + n);
+            std::memcpy(out_->data() + at, data, n);
+        }
         return *this;
     }
     kx_byte_writer& raw(std::string_view text) { return raw(text.data(), text.size()); }

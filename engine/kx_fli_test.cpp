@@ -308,7 +308,8 @@ TEST_F(FliTest, CorruptAndTruncatedFramesStopCleanly)
     auto at = [&](int x, int y) { return fli.frame_buffer[y * width + x]; };
     const bytes run = w::frame({w::byte_run_frame(pic.data(), width, height)});
     bytes cut = file({run});
-    cut.resize(cut.size() - 9); // the last line's packets are missing
+    ASSERT_GT(cut.size(), 9u);
+    cut.erase(cut.end() - 9, cut.end()); // the last line's packets are missing; erase cannot grow it
 
     struct damage {
         const char* name;

@@ -96,9 +96,9 @@ TEST(Attract_List, ListsAndWhatEachGives)
         {"a still board without its digits", "$3x0 level\\b.def\r\n", "data\\demos.dat, line 1: a still board", {}, 0},
         {"a still board without a name", "\r\n$300 \r\n", "data\\demos.dat, line 2: a still board", {}, 0},
         {"a demonstration without a name", "#\r\n", "data\\demos.dat, line 1: the entry has no file name", {}, 0},
-        {"an animation name of 54", "@" + std::string(54, 'a'), nullptr, {{K::Animation, std::string(54, 'a')}}, 1},
-        {"an animation name of 55", "@" + std::string(55, 'a'), "data\\demos.dat, line 1: an animation's name", {}, 0},
-        {"a line of 1000 characters", "#" + std::string(999, 'a'), "data\\demos.dat, line 1: the line is longer", {},
+        {"an animation name of 54", std::string("@").append(54, 'a'), nullptr, {{K::Animation, std::string(54, 'a')}}, 1},
+        {"an animation name of 55", std::string("@").append(55, 'a'), "data\\demos.dat, line 1: an animation's name", {}, 0},
+        {"a line of 1000 characters", std::string("#").append(999, 'a'), "data\\demos.dat, line 1: the line is longer", {},
          0},
     };
     for (const List_Case& c : cases) {

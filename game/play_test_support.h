@@ -106,7 +106,8 @@ protected:
     {
         std::string file;
         for (int n = 0; n < GAME_MESSAGES_USED; ++n) {
-            std::string text = "M" + std::to_string(n);
+            std::string text = "M";
+            text += std::to_string(n);
             if (n == 24 || n == 26)
                 text += " ----------";
             auto it = overrides.find(n);

@@ -3,7 +3,7 @@
 
 #include "app_files.h"
 #include "kx_strfile.h"
-#include "kx_test_support.h"
+#include "play_test_support.h"
 #include "rules_state.h"
 
 #include <string>
@@ -28,41 +28,8 @@ std::string messages_file(int count, const std::vector<std::pair<int, std::strin
     return file;
 }
 
-class Texts : public kx_engine_test {
-protected:
-    std::vector<std::string> fatals;
-    static Texts*& current()
-    {
-        static Texts* t = nullptr;
-        return t;
-    }
-    void SetUp() override
-    {
-        kx_engine_test::SetUp();
-        current() = this;
-        rules_host = Rules_Host{};
-        rules_host.fatal = [](const char* text) { current()->fatals.push_back(text); };
-        game_preferences = Game_Preferences{};
-        std::filesystem::create_directories(dir.path + "/DATA");
-    }
-    void TearDown() override
-    {
-        Free_Game_Messages();
-        Free_Credits();
-        rules_host = Rules_Host{};
-        current() = nullptr;
-        kx_engine_test::TearDown();
-    }
-    // Files are named as the game spells them; the file layer maps "\" to "/".
-    void write(const std::string& name, const std::string& bytes)
-    {
-        std::string path = name;
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        dir.write(path, bytes);
-    }
-};
+// The play modules' fixture: the file layer in a temporary directory, fatal texts recorded.
+class Texts : public Play_Test {};
 
 struct Messages_Case {
     const char* name;

@@ -337,16 +337,23 @@ void t0_volume_slide(int c)
     start_volume_slide(c, merged_info(c, D));
 }
 
+// A channel's level (volume or pan) moved by the slide's units, two steps each within 0..128, and its
+// voices moved with it.
+void slide_channel_level(int c, std::uint8_t* levels, void (*voice)(int))
+{
+    if (!g_units)
+        return;
+    levels[c] = std::uint8_t(std::clamp(levels[c] + 2 * g_units, 0, 128));
+    for_channel_voices(c, voice);
+}
+
 void tt_volume_slide(int, int job)
 {
     const int c = job_channel(job);
     if (c >= int(g.channels))
         return;
     g_units = slide_units(std::uint8_t(jb.data[job]), true);
-    if (!g_units)
-        return;
-    ch.vol[c] = std::uint8_t(std::clamp(ch.vol[c] + 2 * g_units, 0, 128));
-    for_channel_voices(c, slide_voice_volume);
+    slide_channel_level(c, ch.vol, slide_voice_volume);
 }
 
 // --- E, F: portamento ---
@@ -731,10 +738,7 @@ void tt_pan_slide(int, int job)
         return;
     // The high nibble moves left.
     g_units = -slide_units(std::uint8_t(jb.data[job]), false);
-    if (!g_units)
-        return;
-    ch.pan[c] = std::uint8_t(std::clamp(ch.pan[c] + 2 * g_units, 0, 128));
-    for_channel_voices(c, slide_voice_pan);
+    slide_channel_level(c, ch.pan, slide_voice_pan);
 }
 
 // --- Q: retrigger ---

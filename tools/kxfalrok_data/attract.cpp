@@ -131,7 +131,7 @@ std::string attract_list()
     auto still = [](int k) {
         std::string name = still_name(k, ".DEF");
         std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
-        return "$" + std::to_string(kStillTicks) + " " + name + "\n";
+        return std::string("$").append(std::to_string(kStillTicks)).append(" ").append(name).append("\n");
     };
     // The title first, then each recorded game followed by a still board, the board animation halfway.
     t += std::string("@") + kAttractAnimations[0] + "\n";

@@ -159,11 +159,16 @@ std::vector<std::uint8_t> wav_file(const Rendered& r, const Options& o)
         for (int i = 0; i < bytes; ++i)
             out.push_back(std::uint8_t(v >> (8 * i)));
     };
+    // Byte by byte like put: GCC 12 warns of an overflow on the growth path of an inserted list.
+    auto tag = [&](const char* text) {
+        for (; *text; ++text)
+            out.push_back(std::uint8_t(*text));
+    };
     const std::uint32_t channels = o.mono ? 1 : 2, align = channels * std::uint32_t(o.bits / 8);
     const std::uint32_t data = std::uint32_t(r.pcm.size());
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    tag("RIFF");
     put(36 + data + (data & 1), 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVEfmt ");
     put(16, 4);
     put(1, 2);
     put(channels, 2);
@@ -171,7 +176,7 @@ std::vector<std::uint8_t> wav_file(const Rendered& r, const Options& o)
     put(o.rate * align, 4);
     put(align, 2);
     put(std::uint32_t(o.bits), 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     put(data, 4);
     out.insert(out.end(), r.pcm.begin(), r.pcm.end());
     if (data & 1)
