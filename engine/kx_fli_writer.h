@@ -40,12 +40,20 @@ struct colour_packet {
 
 inline subchunk colours(std::uint16_t type, const std::vector<colour_packet>& packets)
 {
-    subchunk c{type, {}};
-    kx_byte_writer(c.data).u16(static_cast<unsigned>(packets.size()));
+    // Sized once and filled in place: GCC 12 warns of overflows on the growth paths of byte-wise appends.
+    std::size_t size = 2;
+    for (const colour_packet& p : packets)
+        size += 2 + p.rgb.size();
+    subchunk c{type, std::vector<std::uint8_t>(size)};
+    std::uint8_t* at = c.data.data();
+    kx_put_le16(at, static_cast<std::uint32_t>(packets.size()));
+    at += 2;
     for (const colour_packet& p : packets) {
-        c.data.push_back(p.skip);
-        c.data.push_back(static_cast<std::uint8_t>(p.rgb.size() / 3)); // 256 wraps to 0
-        c.data.insert(c.data.end(), p.rgb.begin(), p.rgb.end());
+        *at++ = p.skip;
+        *at++ = static_cast<std::uint8_t>(p.rgb.size() / 3); // 256 wraps to 0
+        if (!p.rgb.empty())
+            std::memcpy(at, p.rgb.data(), p.rgb.size());
+        at += p.rgb.size();
     }
     return c;
 }
