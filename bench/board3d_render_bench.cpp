@@ -70,6 +70,28 @@ void report(benchmark::State& state, double pixels_per_frame, std::uint64_t writ
     state.SetBytesProcessed(static_cast<std::int64_t>(frames * pixels_per_frame));
 }
 
+// Times one drawing into a frame of w x h as the target and reports the pixels it wrote. setup runs once the
+// scene is loaded and returns the drawing.
+template <class Setup> void time_draw(benchmark::State& state, int w, int h, Setup setup)
+{
+    Board_Scene& scene = scene_at(w, h);
+    Render_Target = scene.frame.data();
+    const auto draw = setup();
+    Raster_Pixel_Count = 0;
+    for (auto _ : state) {
+        draw();
+        benchmark::DoNotOptimize(scene.frame.data());
+    }
+    report(state, static_cast<double>(w) * h, Raster_Pixel_Count);
+    Render_Target = nullptr;
+}
+
+// range(0) 1: the shading table's row 12 over what is drawn; 0: no shading.
+const std::uint8_t* shade_row(const benchmark::State& state)
+{
+    return state.range(0) ? Transparency_Tables[SHADING_TABLE] + 12 * 256 : nullptr;
+}
+
 void FrameMemset(benchmark::State& state)
 {
     const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
@@ -100,15 +122,7 @@ BENCHMARK(WholeFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 void RenderWorld(benchmark::State& state)
 {
     const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
-    Board_Scene& scene = scene_at(w, h);
-    Render_Target = scene.frame.data();
-    Raster_Pixel_Count = 0;
-    for (auto _ : state) {
-        Render_World(kBoardCameraX, kBoardCameraY, kBoardCameraZ, 0);
-        benchmark::DoNotOptimize(scene.frame.data());
-    }
-    report(state, static_cast<double>(w) * h, Raster_Pixel_Count);
-    Render_Target = nullptr;
+    time_draw(state, w, h, [] { return [] { Render_World(kBoardCameraX, kBoardCameraY, kBoardCameraZ, 0); }; });
 }
 BENCHMARK(RenderWorld)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
@@ -128,54 +142,38 @@ BENCHMARK(DrawBackground)->Unit(benchmark::kMicrosecond);
 // A floor trapezoid covering most of a 640 x 480 frame: 400 rows, 200 to 600 pixels wide.
 void FillFloorQuad(benchmark::State& state)
 {
-    Board_Scene& scene = scene_at(640, 480);
-    Render_Target = scene.frame.data();
-    const std::uint8_t* texture = Tile_Buffer + bitmap_index[0].tile_offset;
-    const std::uint8_t* row = state.range(0) ? Transparency_Tables[SHADING_TABLE] + 12 * 256 : nullptr;
-    Raster_Pixel_Count = 0;
-    for (auto _ : state) {
-        Fill_Floor_Quad(220, 20, 420, 620, 40, 439, 20000, 5000, 0, 31 << 16, texture, 1, row);
-        benchmark::DoNotOptimize(scene.frame.data());
-    }
-    report(state, 640.0 * 480, Raster_Pixel_Count);
-    Render_Target = nullptr;
+    time_draw(state, 640, 480, [&] {
+        const std::uint8_t* texture = Tile_Buffer + bitmap_index[0].tile_offset;
+        const std::uint8_t* row = shade_row(state);
+        return [=] { Fill_Floor_Quad(220, 20, 420, 620, 40, 439, 20000, 5000, 0, 31 << 16, texture, 1, row); };
+    });
 }
 BENCHMARK(FillFloorQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A wall trapezoid 600 columns wide, 300 to 100 rows tall.
 void FillWallQuad(benchmark::State& state)
 {
-    Board_Scene& scene = scene_at(640, 480);
-    Render_Target = scene.frame.data();
-    const Bitmap_Entry& wall = bitmap_index[41];
-    const std::uint8_t* row = state.range(0) ? Transparency_Tables[SHADING_TABLE] + 12 * 256 : nullptr;
-    Raster_Pixel_Count = 0;
-    for (auto _ : state) {
-        Fill_Wall_Quad(90, 190, 390, 290, 20, 619, 20, 60, 0, 31 << 16, 300, 100, Tile_Buffer + wall.tile_offset, 1,
-                       0, 0, 0, row, 1);
-        benchmark::DoNotOptimize(scene.frame.data());
-    }
-    report(state, 640.0 * 480, Raster_Pixel_Count);
-    Render_Target = nullptr;
+    time_draw(state, 640, 480, [&] {
+        const Bitmap_Entry& wall = bitmap_index[41];
+        const std::uint8_t* texture = Tile_Buffer + wall.tile_offset;
+        const std::uint8_t* row = shade_row(state);
+        return [=] {
+            Fill_Wall_Quad(90, 190, 390, 290, 20, 619, 20, 60, 0, 31 << 16, 300, 100, texture, 1, 0, 0, 0, row, 1);
+        };
+    });
 }
 BENCHMARK(FillWallQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One block object drawn large: about 200 x 300 pixels.
 void DrawWorldSprite(benchmark::State& state)
 {
-    Board_Scene& scene = scene_at(640, 480);
-    Render_Target = scene.frame.data();
-    const std::int16_t block = static_cast<std::int16_t>(object_count - 5);
-    const World_Object& o = objects[block];
-    const std::uint8_t* row = state.range(0) ? Transparency_Tables[SHADING_TABLE] + 12 * 256 : nullptr;
-    Object_Shading_On = 1;
-    Raster_Pixel_Count = 0;
-    for (auto _ : state) {
-        Draw_World_Sprite(block, o.x, o.y + 1.5, o.z + 6, -1000, 1000, 999, -999, row);
-        benchmark::DoNotOptimize(scene.frame.data());
-    }
-    report(state, 640.0 * 480, Raster_Pixel_Count);
-    Render_Target = nullptr;
+    time_draw(state, 640, 480, [&] {
+        const std::int16_t block = static_cast<std::int16_t>(object_count - 5);
+        const World_Object& o = objects[block];
+        const std::uint8_t* row = shade_row(state);
+        Object_Shading_On = 1;
+        return [=, &o] { Draw_World_Sprite(block, o.x, o.y + 1.5, o.z + 6, -1000, 1000, 999, -999, row); };
+    });
 }
 BENCHMARK(DrawWorldSprite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -47,6 +47,24 @@ bool Read_Whole_File(const char* name, std::uint8_t** data, std::size_t* size)
     return *data != nullptr;
 }
 
+namespace {
+
+// The whole file handed to decode and freed again; one that cannot be opened is fatal: "<cant_open> : <name>".
+template <class Decode> bool load_whole(const char* name, const char* cant_open, Decode decode)
+{
+    std::uint8_t* data;
+    std::size_t size;
+    if (!Read_Whole_File(name, &data, &size)) {
+        Fatal_Error("%s : %s", cant_open, name);
+        return false;
+    }
+    const bool ok = decode(data, size);
+    kx_mem_free(data);
+    return ok;
+}
+
+} // namespace
+
 // --- PCX ---
 
 bool Decode_Pcx_Line(std::uint8_t* buffer, const std::uint8_t* data, std::size_t size, std::size_t* at,
@@ -138,15 +156,9 @@ bool Load_Pcx_File(const char* name, std::int32_t, std::int32_t first_index, std
                    Pcx_Image* image)
 {
     *image = Pcx_Image{};
-    std::uint8_t* data;
-    std::size_t size;
-    if (!Read_Whole_File(name, &data, &size)) {
-        Fatal_Error("Cant open the file : %s", name);
-        return false;
-    }
-    const bool ok = Decode_Pcx_File(data, size, name, destination_index - first_index, image);
-    kx_mem_free(data);
-    return ok;
+    return load_whole(name, "Cant open the file", [&](const std::uint8_t* data, std::size_t size) {
+        return Decode_Pcx_File(data, size, name, destination_index - first_index, image);
+    });
 }
 
 // --- 5x7 font ---
@@ -172,15 +184,8 @@ bool Decode_Editor_Font(const std::uint8_t* data, std::size_t size, const char* 
 
 bool Load_Editor_Font(const char* name)
 {
-    std::uint8_t* data;
-    std::size_t size;
-    if (!Read_Whole_File(name, &data, &size)) {
-        Fatal_Error("Cant open the file : %s", name);
-        return false;
-    }
-    const bool ok = Decode_Editor_Font(data, size, name);
-    kx_mem_free(data);
-    return ok;
+    return load_whole(name, "Cant open the file",
+                      [name](const std::uint8_t* data, std::size_t size) { return Decode_Editor_Font(data, size, name); });
 }
 
 void Free_Editor_Font()
@@ -268,15 +273,9 @@ bool Decode_Transparency_Tables(const std::uint8_t* data, std::size_t size, cons
 
 bool Load_Transparency_Tables(const char* name)
 {
-    std::uint8_t* data;
-    std::size_t size;
-    if (!Read_Whole_File(name, &data, &size)) {
-        Fatal_Error("Cant open transparency table : %s", name);
-        return false;
-    }
-    const bool ok = Decode_Transparency_Tables(data, size, name);
-    kx_mem_free(data);
-    return ok;
+    return load_whole(name, "Cant open transparency table", [name](const std::uint8_t* data, std::size_t size) {
+        return Decode_Transparency_Tables(data, size, name);
+    });
 }
 
 void Free_Transparency_Tables()

@@ -283,6 +283,13 @@ TEST_F(Step, LevelSkipStartsTheNextLevelOnlyInAGameBelowFortyNine)
 
 TEST_F(Step, AfterTheLastLevelTheWorldGrowsAndTheLastLevelsRulesRepeat)
 {
+    // A finished level whose camera is one step short of its end: this step starts the next level.
+    const auto step_out_of_the_level = [] {
+        game.level_end = 1;
+        game.camera_base = 192.0;
+        game.camera_x = 191.9;
+        Game_Step();
+    };
     level_table.count = 3; // two levels read
     level_table.entry[1].goal = 10;
     level_table.entry[2].goal = 40;
@@ -291,10 +298,7 @@ TEST_F(Step, AfterTheLastLevelTheWorldGrowsAndTheLastLevelsRulesRepeat)
     game.level = 2;
     Board_Clear();
     in_play(11, 0, 4);
-    game.level_end = 1;
-    game.camera_base = 192.0;
-    game.camera_x = 191.9;
-    Game_Step();
+    step_out_of_the_level();
     EXPECT_EQ(game.level, 3);
     EXPECT_EQ(game.world, 1);
     EXPECT_EQ(game.lines_left, 40);
@@ -304,10 +308,7 @@ TEST_F(Step, AfterTheLastLevelTheWorldGrowsAndTheLastLevelsRulesRepeat)
     level_table = Level_Table{};
     game.level = 1;
     game.world = 0;
-    game.level_end = 1;
-    game.camera_base = 192.0;
-    game.camera_x = 191.9;
-    Game_Step();
+    step_out_of_the_level();
     EXPECT_EQ(game.level, 1);
     EXPECT_EQ(game.world, 1);
     EXPECT_EQ(game.lines_left, 25);
