@@ -1,5 +1,9 @@
 # Tests of the program's shell: start-up, window procedure, main loop, About dialog and shutdown.
 games_add_test(app_main_test SOURCES app_main_test.cpp LIBS game kx_packer)
+if(TARGET app_main_test AND TARGET kxfalrok_data)
+  target_compile_definitions(app_main_test PRIVATE KXFALROK_DATA_DIR="${KXFALROK_DIR}")
+  add_dependencies(app_main_test kxfalrok_data)
+endif()
 
 # The program itself on X displays of its own (Xvfb), without a window manager; skipped without Xvfb.
 if(GAMES_BUILD_TESTS AND TARGET kxfalrok)

@@ -2,6 +2,7 @@
 #include "app_main.h"
 
 #include "app_about_res.h"
+#include "app_game.h"
 #include "app_commands.h"
 #include "app_files.h"
 #include "kx_dsp_internal.h"
@@ -29,6 +30,17 @@
 #include "win_strings.h"
 #include "win_vkeys.h"
 #include "win_window.h"
+#include "b3d_error.h"
+#include "b3d_image.h"
+#include "b3d_model.h"
+#include "b3d_render.h"
+#include "kx_fli.h"
+#include "play_host.h"
+#include "play_texts.h"
+#include "rules_rand.h"
+#include "rules_state.h"
+#include "rules_step.h"
+#include "scene.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -70,6 +82,9 @@ std::int32_t g_active = 0, g_ready = 0, g_fullscreen = 0, g_lowres = 0, g_hires 
 std::int32_t g_language = 0;
 std::int32_t g_game_ready = 0, g_running = 1, g_help_open = 0, g_redraw_pending = 0;
 std::int32_t Anim_State = 0;
+kx_fli g_animation{};
+bool g_animation_started = false; // during this pass: the pass then runs no game step
+std::uint8_t g_cycle = 0;         // red of palette entry 245, advanced by the step slots
 std::uint8_t* g_game_palette = nullptr;
 kx_sample* Sample_Slots[APP_SAMPLE_SLOTS] = {};
 // The music module and its loaded flag; the timer thread reads both.
@@ -84,6 +99,7 @@ kx_bitmap g_view{};
 kx_player g_player{};
 unsigned g_timer = 0;
 Stage g_stage = STAGE_NONE;
+bool g_game_started = false; // Game_Init ran: shutdown frees the game's data
 void* g_instance = nullptr;
 
 // Texts-file values; a value holds one character less than its buffer.
@@ -144,6 +160,9 @@ void read_text(const char* section, const char* key, char* buffer, int size, con
     kx_io_get_string(section, key, buffer, size, file);
 }
 
+// The language callback: the messages and credits of the language now chosen.
+void load_texts_callback() { Load_Texts(kx_dsp_language_index(&g_dsp)); }
+
 void configure()
 {
     g_dsp = kx_dsp_config{};
@@ -161,7 +180,7 @@ void configure()
     g_dsp.language_menu_pos = APP_MENU_LANGUAGE;
     g_dsp.language = &g_language;
     g_dsp.languages = kLanguages;
-    g_dsp.language_changed = nullptr; // the game's texts reload here once they exist
+    g_dsp.language_changed = load_texts_callback;
     g_dsp.display_menu_pos = APP_MENU_DISPLAY;
     g_dsp.preset_menu_pos = APP_MENU_PRESETS;
     g_dsp.all_modes_menu_pos = 0;
@@ -189,6 +208,9 @@ void reset_state()
     g_running = 1;
     g_help_open = g_redraw_pending = 0;
     Anim_State = 0;
+    g_animation = kx_fli{};
+    g_animation_started = false;
+    g_cycle = 0;
     g_game_palette = nullptr;
     for (kx_sample*& slot : Sample_Slots)
         slot = nullptr;
@@ -203,6 +225,7 @@ void reset_state()
     g_player = kx_player{};
     g_timer = 0;
     g_stage = STAGE_NONE;
+    g_game_started = false;
     for (char* b : {g_title, g_class, g_help_file, g_palette_file, g_splash_section, g_resource_file, g_settings_file})
         b[0] = '\0';
 }
@@ -219,6 +242,13 @@ void shutdown_modules()
     if (g_stage >= STAGE_SOUND) {
         trace("stop music");
         kx_mus_stop(g_music);
+    }
+    if (g_game_started) {
+        trace("game shutdown");
+        Game_Shutdown();
+    }
+    g_game_started = false;
+    if (g_stage >= STAGE_SOUND) {
         kx_mus_free(g_music);
         g_music = nullptr;
         g_music_loaded = 0;
@@ -231,6 +261,7 @@ void shutdown_modules()
         trace("stop kx_snd");
         kx_snd_shutdown();
     }
+    kx_fli_free(&g_animation);
     if (g_game_palette) {
         trace("free palette");
         kx_pal_free(g_game_palette);
@@ -316,6 +347,31 @@ bool data_usable(int resource_loaded)
     return true;
 }
 
+// The seams through which the rules, the overlays, the scene and the board engine reach the shell.
+void install_hosts()
+{
+    App_Link_Play_Modules();
+    Game_Install_Hosts();
+    rules_host.play_sample = Play_Sample;
+    rules_host.music_play = Music_Play;
+    rules_host.reset_ticks = [] { Tick_Count = 0; };
+    rules_host.present_frame = Present_Frame;
+    play_host.animation_start = [](const char* name) { return Animation_Start(name) != 0; };
+    play_host.show_help = [] { Show_Help(110); };
+    play_host.music_volume = [] { return !kx_snd_ready() ? -1 : !g_digital_music ? -2 : g_music_volume; };
+    play_host.sound_volume = [] { return !kx_snd_ready() ? -1 : !g_sound_effects ? -2 : g_sound_volume; };
+    play_host.toggle_music = [] { kx_snd_toggle_music(); };
+    play_host.toggle_sound = [] { kx_snd_toggle_sound(); };
+    play_host.set_music_volume = kx_snd_set_music_volume;
+    play_host.set_sound_volume = kx_snd_set_sound_volume;
+    play_host.fullscreen = [] { return g_fullscreen != 0; };
+    play_host.toggle_fullscreen = [] { kx_dsp_toggle_fullscreen(); };
+    play_host.lowres_fullscreen = [] { kx_dsp_lowres_fullscreen(); };
+    play_host.hires_fullscreen = [] { kx_dsp_hires_fullscreen(); };
+    Set_Quit_Handler(kx_dsp_quit);
+    Set_Sound_Player([](std::int32_t id) { Play_Sample(id); });
+}
+
 // A start-up step failed: what is up comes down again, and the entry returns 0.
 int startup_failed()
 {
@@ -336,15 +392,97 @@ bool frame_due()
     return g_active && g_ready && Tick_Count.load() != 0 && g_game_ready && g_running && Anim_State == 0;
 }
 
-// One frame; the scene, the overlays and the game steps join here with the game's modules.
+float elapsed() { return static_cast<float>(Tick_Count.load() + 1); }
+
+bool still_board_shown() { return app_play.still_board_timer && app_play.still_board_timer() != 0; }
+
+// The renderer draws into the view the display module holds now: a display change may have reallocated
+// it while its callback could only mark a redraw (before the game was ready, or during an animation).
+void sync_view()
+{
+    if (!g_view.pixels)
+        return;
+    Render_Target = g_view.pixels;
+    const int max_x = g_view.buffer_width - 1, max_y = g_view.buffer_height - 1;
+    if (Engine_Params.view_max_x != max_x || Engine_Params.view_max_y != max_y)
+        Set_View_Size(max_y, max_x);
+}
+
+// The player's controls (up, down, left, right, I, O, button 1, button 2) into the key map; set only.
+void fold_controls()
+{
+    const std::uint8_t* c = g_player.states;
+    if (c[2])
+        set_key(KEY_LEFT);
+    else if (c[3])
+        set_key(KEY_RIGHT);
+    if (c[0])
+        set_key(KEY_UP);
+    else if (c[1])
+        set_key(KEY_DOWN);
+    if (c[6])
+        set_key(KEY_ROTATE);
+    if (c[7])
+        set_key(28);
+}
+
+// One frame: scene, overlays, present, then the game steps of the ticks that arrived.
 void run_frame()
 {
     Tick_Count = 0;
+    g_animation_started = false;
     kx_inp_poll_joystick();
     kx_plr_update();
+    sync_view();
+    if (demo.playback && kx_inp_any_pressed())
+        set_key(30); // any key: Check_Escape makes it Escape
+    fold_controls();
+
+    if (still_board_shown())
+        Draw_Background(game.camera_x, game.camera_y);
+    else
+        Render_Scene();
+    if (app_play.draw_overlays)
+        app_play.draw_overlays(elapsed());
+    kx_pal_set_entry(245, g_cycle, 0, 0);
     Screen_Update();
     kx_dsp_present();
+    if (app_play.key_delay_update)
+        app_play.key_delay_update(elapsed());
+
+    int slots = 0;
+    if (!g_animation_started) {
+        if (app_play.check_escape)
+            app_play.check_escape(elapsed());
+        if (Tick_Count.load() > 20)
+            Tick_Count = 20;
+        while (Tick_Count.load() + 1 != 0) {
+            ++slots;
+            game.dt = 0.3;
+            if (!game.paused && game.game_over_timer == 0 && !still_board_shown())
+                Game_Step();
+            Tick_Count.fetch_sub(1);
+        }
+    }
+    g_cycle = static_cast<std::uint8_t>(g_cycle + (slots ? slots : 1));
     Tick_Count = 0;
+    if (app_play.clear_game_keys)
+        app_play.clear_game_keys();
+    else if (mapa_teclado)
+        std::memset(mapa_teclado, 0, 256);
+}
+
+// While an animation plays: any key but Alt asks to skip it; one step of it, and its end.
+void animation_pass()
+{
+    kx_inp_poll_joystick();
+    kx_inp_set_key(0x38, 0);
+    kx_inp_set_key(0xB8, 0);
+    if (kx_inp_any_pressed())
+        Anim_State = 2;
+    Anim_State = Animation_Step(&g_animation, Anim_State);
+    if (Anim_State == 0)
+        Animation_End(&g_animation);
 }
 
 int main_loop()
@@ -361,10 +499,13 @@ int main_loop()
             plat_translate_message(&msg);
             plat_dispatch_message(&msg);
         }
+        const bool animating = Anim_State != 0 && g_running;
+        if (animating)
+            animation_pass();
         if (frame_due())
             run_frame();
-        else if (!took && Anim_State == 0)
-            plat_wait_message(10); // nothing to do until a message or the next tick: the processor is free
+        else if (!took)
+            plat_wait_message(10); // until a message or the next tick (the timer wakes the wait): no spinning
     }
 }
 
@@ -413,8 +554,7 @@ int Format_Takes_One(const char* format, char kind)
     return conversions == 1 ? 1 : 0;
 }
 
-// Start-up in its fixed order. Still to join: the 3D engine's render target and view limits, Game_Init,
-// Demo_Init and the attract mode with the game's modules.
+// Start-up in its fixed order.
 int WinMain(void* instance, void*, const char* command_line, int show_command)
 {
     reset_state();
@@ -509,6 +649,7 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     if (!traced(kx_dsp_start(&g_start)))
         return startup_failed();
     g_stage = STAGE_STARTED;
+    install_hosts();
 
     read_text(kApplication, "PALFile", g_palette_file, sizeof g_palette_file);
     trace("load palette");
@@ -524,9 +665,9 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     if (!g_timer)
         return startup_failed();
     g_stage = STAGE_TIMER;
-    // The attract loop's music, when the data holds it; the attract mode asks for it again when it starts.
+    // Without the attract list the attract loop's music starts here, when the data holds it.
     trace("attract music");
-    if (kx_snd_music_available())
+    if (!app_play.attract_mode_start && kx_snd_music_available())
         if (kx_file* probe = kx_io_fopen(kAttractMusic, "rb")) {
             kx_io_fclose(probe);
             Music_Play(kAttractMusic);
@@ -534,8 +675,28 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
 
     if (g_redraw_pending)
         View_Resize_Callback();
-    std::srand(plat_tick_count() & 0xFFFFu);
+    Render_Target = g_view.pixels;
+    Engine_Params.view_max_x = g_view.buffer_width - 1;
+    Engine_Params.view_max_y = g_view.buffer_height - 1;
+    const unsigned seed = plat_tick_count() & 0xFFFFu;
+    std::srand(seed);
+    Game_Rand_Seed(seed);
 
+    g_game_started = true;
+    trace("game init");
+    if (Game_Init(Engine_Params.view_max_x, Engine_Params.view_max_y)) {
+        if (app_play.demo_init) {
+            trace("demo init");
+            app_play.demo_init();
+        }
+        trace("game ready");
+        g_game_ready = 1;
+        if (app_play.attract_mode_start) {
+            trace("attract mode start");
+            app_play.attract_mode_start();
+        }
+    }
+    // After a fatal error in the game's start-up the loop only takes the close its box asked for.
     trace("close splash");
     kx_splash_close();
     trace("set palette");
@@ -592,7 +753,15 @@ plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam
     case PLAT_WM_KEYDOWN:
         switch (wparam) {
         case PLAT_VK_TAB: set_key(15); break;
+        case PLAT_VK_RETURN:
+            if (demo.playback)
+                set_key(28); // in a game Enter reaches the rules only as the player's second button
+            break;
         case PLAT_VK_ESCAPE: set_key(1); break;
+        case 'A':
+            if (ctrl_and_shift())
+                Engine_Params.sprite_smoothing = !Engine_Params.sprite_smoothing;
+            break;
         case 'L':
             if (ctrl_and_shift())
                 set_key(63); // skip the level
@@ -624,12 +793,76 @@ plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam
 
 void View_Resize_Callback()
 {
-    // The board's view size follows here once the renderer exists; until the game is ready only mark it.
+    Render_Target = g_view.pixels;
     if (!g_game_ready || Anim_State != 0) {
         g_redraw_pending = 1;
         return;
     }
+    Set_View_Size(g_view.buffer_height - 1, g_view.buffer_width - 1);
+    if (still_board_shown())
+        Draw_Background(game.camera_x, game.camera_y);
+    else
+        Render_Scene();
     g_redraw_pending = 0;
+}
+
+void Play_Sample(int id)
+{
+    if (g_sound_effects && id >= 1 && id <= APP_SAMPLE_SLOTS && Sample_Slots[id - 1])
+        kx_snd_play_sample(Sample_Slots[id - 1], 0);
+}
+
+int Animation_Start(const char* file_name)
+{
+    Anim_State = 0;
+    if (!kx_fli_open(&g_animation, file_name, 2))
+        return 0;
+    Anim_State = 1;
+    g_animation_started = true;
+    kx_fli_clear(&g_animation);
+    kx_fli_draw(&g_animation, &g_view, 2);
+    kx_dsp_present();
+    return 1;
+}
+
+int Animation_Step(kx_fli* animation, int state)
+{
+    if (state == 1 && animation->frame_index < animation->frame_count) {
+        kx_fli_next_frame(animation, 0);
+        if (animation->palette_changed) {
+            kx_pal_set(animation->palette);
+            animation->palette_changed = 0;
+        }
+        kx_fli_draw(animation, &g_view, 2);
+        kx_dsp_present();
+        return 1;
+    }
+    if (state == 1) {
+        static const std::uint8_t black[3] = {0, 0, 0};
+        if (kx_pal_fade_step(animation->palette, 10, 236, black, 10)) {
+            kx_pal_set(animation->palette);
+            kx_fli_draw(animation, &g_view, 2);
+            kx_dsp_present();
+            return 1;
+        }
+    }
+    kx_fli_clear(animation);
+    kx_fli_draw(animation, &g_view, 2);
+    kx_dsp_present();
+    return 0;
+}
+
+void Animation_End(kx_fli* animation)
+{
+    kx_fli_free(animation);
+    *animation = kx_fli{};
+    kx_bitmap_clear(&g_view);
+    Screen_Update();
+    kx_pal_set(g_game_palette);
+    if (app_play.demo_init)
+        app_play.demo_init();
+    if (g_redraw_pending)
+        View_Resize_Callback();
 }
 
 void App_Shutdown()
@@ -707,6 +940,8 @@ void Present_Frame()
 }
 
 std::uint8_t Get_Fullscreen() { return static_cast<std::uint8_t>(g_fullscreen); }
+int Get_Music_Volume() { return g_music_volume; }
+int Get_Sound_Volume() { return g_sound_volume; }
 
 void App_Set_Pass_Hook(void (*hook)(int pass)) { g_pass_hook = hook; }
 void App_Set_Trace(void (*trace)(const char* step)) { g_trace = trace; }

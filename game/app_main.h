@@ -41,6 +41,17 @@ int Show_Help(int context);
 void Screen_Update();
 void Present_Frame();
 std::uint8_t Get_Fullscreen();
+int Get_Music_Volume();
+int Get_Sound_Volume();
+// Plays sound id 1..22 once when the effects are on; other ids and empty slots play nothing.
+void Play_Sample(int id);
+// Opens an FLI/FLC animation and shows its first, cleared frame stretched to the view: 1, or 0 when it
+// cannot be opened. Animation_Step plays one pass (state 1 playing, 2 skip asked) and returns the new
+// state; Animation_End frees it and starts the next attract entry.
+struct kx_fli;
+int Animation_Start(const char* file_name);
+int Animation_Step(kx_fli* animation, int state);
+void Animation_End(kx_fli* animation);
 
 // 1 when format holds exactly one conversion and it is of kind ('s' for a text, 'd' for an integer,
 // which also accepts 'i'); "%%" is a plain percent sign. Formats come from the texts file.

@@ -79,7 +79,8 @@ protected:
         App_Set_Pass_Hook(on_pass);
         write_data();
     }
-    // The splash picture, the palette and the resource file.
+    // The splash picture, the palette and the game's own resource file (the board level, the levels, the
+    // fonts and the texts of the game are in it); the test's texts file stands beside it.
     void write_data()
     {
         std::vector<std::uint8_t> pixels(64 * 40, 3), palette(768, 0);
@@ -88,9 +89,9 @@ protected:
         std::filesystem::create_directories(dir.file("DATA"));
         ASSERT_EQ(kx_pcx_save(&picture, dir.file("DATA/SPL.PCX").c_str(), nullptr), 1);
         dir.write("DATA/GAME.PAL", std::string(768, '\x10'));
-        std::string error;
-        ASSERT_TRUE(kxpack::write(dir.file(app_files::kResourceFile), {{"DATA\\NOTE.TXT", "", {'o', 'k'}, 0x21}}, 0x5C, &error))
-            << error;
+        std::filesystem::copy_file(std::filesystem::path(KXFALROK_DATA_DIR) / app_files::kResourceFile,
+                                   dir.file(app_files::kResourceFile),
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     void TearDown() override
     {
@@ -101,13 +102,13 @@ protected:
         std::filesystem::current_path(old_dir);
     }
     // The texts file with a class of its own: a class stays taken for as long as the process runs.
-    void texts(const std::string& memory_format = "%s octets")
+    void texts(const std::string& memory_format = "%s octets", const std::string& palette = "DATA\\GAME.PAL")
     {
         static int serial = 0;
         const std::string class_name = "KxProgramTest" + std::to_string(getpid()) + "_" + std::to_string(++serial);
         dir.write("DATA/TEXTS.TXT", "[Application]\r\nStartSplash=Splash\r\nINIFile=TEST.INI\r\nMultiLanguage=1\r\n"
                                     "Language=2\r\nTitle=Test Game\r\nClass=" + class_name +
-                                        "\r\nHLPFile=HELP.HTM\r\nPALFile=DATA\\GAME.PAL\r\nVersion=Version 9\r\n\r\n"
+                                        "\r\nHLPFile=HELP.HTM\r\nPALFile=" + palette + "\r\nVersion=Version 9\r\n\r\n"
                                         "[Splash_fre]\r\nBitmap=DATA\\SPL.PCX\r\nText=Chargement\r\n\r\n"
                                         "[AboutBox_fre]\r\nTitle=A propos de %s\r\nMemory=" + memory_format +
                                         "\r\nCopyright1=C1\r\nCopyright2=C2\r\nReserved=R\r\nLicense=L\r\n");
@@ -251,8 +252,7 @@ TEST_F(ProgramTest, MissingOrDamagedDataIsReportedAndTheSettingsStayAsTheyWere)
 
 TEST_F(ProgramTest, AMissingPaletteStopsTheStartUpAndTakesItAllDown)
 {
-    texts();
-    std::filesystem::remove(dir.file("DATA/GAME.PAL"));
+    texts("%s octets", "DATA\\NOPAL.PAL");
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(App_Start_Failed(), 1);
     EXPECT_EQ(g_plan.last_pass, -1); // the loop never ran
@@ -281,22 +281,18 @@ std::string tiny_wav()
     return std::string(w.view());
 }
 
-// Every effect but the last on disk: those load into their slots, the missing one and id 22 stay empty.
+// Every effect of the game's data loads into its slot, and id 22 stays empty.
 // F3 goes through the sound module's handler and turns the effects off for the next run.
 TEST_F(ProgramTest, SamplesLoadIntoTheirSlotsWhenThereIsASoundDevice)
 {
     texts();
-    std::filesystem::create_directories(dir.file("snd"));
-    for (const char* name : app_files::kSampleNames)
-        if (std::string(name) != app_files::kSampleNames.back())
-            dir.write(effect_path(name), tiny_wav());
     g_extra = {{1, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F3, 0, 0, {}}}};
     g_plan.at = 10;
     EXPECT_EQ(run(), 0);
     expect_clean_end();
     ASSERT_EQ(g_plan.samples.size(), 22u);
     for (int id = 1; id <= 22; ++id)
-        EXPECT_EQ(g_plan.samples[id - 1], id <= 20) << "sound id " << id;
+        EXPECT_EQ(g_plan.samples[id - 1], id <= 21) << "sound id " << id;
     EXPECT_NE(dir.read("TEST.INI").find("SoundEffects=0"), std::string::npos);
 }
 

@@ -1,5 +1,6 @@
 // The falling-block game's process entry: hands the command line to the program's start-up.
 #include "app_main.h"
+#include "b3d_error.h"
 
 #include "win_types.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
         command_line += argv[i];
     }
     const int code = WinMain(nullptr, nullptr, command_line.c_str(), PLAT_SW_SHOWNORMAL);
-    // A start-up that could not go on has said why; the shell learns it from the exit code.
-    return App_Start_Failed() ? 1 : code;
+    // A start-up that could not go on, or a fatal error of the game, has said why; the shell learns it
+    // from the exit code.
+    if (App_Start_Failed())
+        return 1;
+    return code != 0 ? code : Fatal_Exit_Code();
 }
