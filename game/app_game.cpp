@@ -6,7 +6,9 @@
 #include "b3d_image.h"
 #include "b3d_render.h"
 #include "board_world.h"
+#include "play_demos.h"
 #include "play_hi_score.h"
+#include "play_menu.h"
 #include "play_host.h"
 #include "play_texts.h"
 #include "rules_levels.h"
@@ -33,8 +35,15 @@ bool still_board() { return app_play.still_board_timer && app_play.still_board_t
 
 void App_Link_Play_Modules()
 {
-    // The demonstrations, the attract list, the menu and the overlays join here.
-    app_play = App_Play_Modules{};
+    app_play.demo_init = Demo_Init;
+    app_play.attract_mode_start = Attract_Mode_Start;
+    app_play.draw_overlays = Draw_Overlays;
+    app_play.key_delay_update = Key_Delay_Update;
+    app_play.check_escape = Check_Escape;
+    app_play.clear_game_keys = Clear_Game_Keys;
+    app_play.menu_open = [] { return menu.open; };
+    app_play.still_board_timer = [] { return attract.still_board_timer > 0 ? attract.still_board_timer : 0.0f; };
+    app_play.set_still_board_timer = [](float ticks) { attract.still_board_timer = ticks; };
 }
 
 void Game_Install_Hosts()

@@ -355,6 +355,7 @@ void install_hosts()
     rules_host.play_sample = Play_Sample;
     rules_host.music_play = Music_Play;
     rules_host.reset_ticks = [] { Tick_Count = 0; };
+    play_host.set_ticks = [](int ticks) { Tick_Count = ticks; };
     rules_host.present_frame = Present_Frame;
     play_host.animation_start = [](const char* name) { return Animation_Start(name) != 0; };
     play_host.show_help = [] { Show_Help(110); };
