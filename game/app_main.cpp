@@ -88,7 +88,6 @@ std::uint8_t g_cycle = 0;         // red of palette entry 245, advanced by the s
 std::uint8_t* g_game_palette = nullptr;
 kx_sample* Sample_Slots[APP_SAMPLE_SLOTS] = {};
 // The music module and its loaded flag; the timer thread reads both.
-constexpr const char* kAttractMusic = "SND\\DEMOS.S3M";
 qmx_module* g_music = nullptr;
 std::int32_t g_music_loaded = 0;
 // The sound module keeps these current: the activation word it last saw and the [Sound] settings.
@@ -500,8 +499,8 @@ int main_loop()
             plat_translate_message(&msg);
             plat_dispatch_message(&msg);
         }
-        const bool animating = Anim_State != 0 && g_running;
-        if (animating)
+        // An animation plays while the window is active and the display ready, like the frames.
+        if (Anim_State != 0 && g_running && g_active && g_ready)
             animation_pass();
         if (frame_due())
             run_frame();
@@ -666,13 +665,6 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     if (!g_timer)
         return startup_failed();
     g_stage = STAGE_TIMER;
-    // Without the attract list the attract loop's music starts here, when the data holds it.
-    trace("attract music");
-    if (!app_play.attract_mode_start && kx_snd_music_available())
-        if (kx_file* probe = kx_io_fopen(kAttractMusic, "rb")) {
-            kx_io_fclose(probe);
-            Music_Play(kAttractMusic);
-        }
 
     if (g_redraw_pending)
         View_Resize_Callback();
@@ -807,6 +799,14 @@ void View_Resize_Callback()
     g_redraw_pending = 0;
 }
 
+// An animation's frame reaches the screen only while the window is active and the display ready, as the
+// game's frames do: a full-screen surface cannot be presented before then.
+static void present_animation()
+{
+    if (g_active && g_ready)
+        kx_dsp_present();
+}
+
 void Play_Sample(int id)
 {
     if (g_sound_effects && id >= 1 && id <= APP_SAMPLE_SLOTS && Sample_Slots[id - 1])
@@ -822,7 +822,7 @@ int Animation_Start(const char* file_name)
     g_animation_started = true;
     kx_fli_clear(&g_animation);
     kx_fli_draw(&g_animation, &g_view, 2);
-    kx_dsp_present();
+    present_animation();
     return 1;
 }
 
@@ -835,7 +835,7 @@ int Animation_Step(kx_fli* animation, int state)
             animation->palette_changed = 0;
         }
         kx_fli_draw(animation, &g_view, 2);
-        kx_dsp_present();
+        present_animation();
         return 1;
     }
     if (state == 1) {
@@ -843,13 +843,13 @@ int Animation_Step(kx_fli* animation, int state)
         if (kx_pal_fade_step(animation->palette, 10, 236, black, 10)) {
             kx_pal_set(animation->palette);
             kx_fli_draw(animation, &g_view, 2);
-            kx_dsp_present();
+            present_animation();
             return 1;
         }
     }
     kx_fli_clear(animation);
     kx_fli_draw(animation, &g_view, 2);
-    kx_dsp_present();
+    present_animation();
     return 0;
 }
 
