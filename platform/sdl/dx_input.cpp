@@ -1,6 +1,8 @@
 // Input devices on SDL: the keyboard by PC scan code, relative mouse movement, joysticks with range and dead zone.
 #include "dx_input.h"
 
+#include "win_internal.h"
+
 #include <SDL.h>
 
 #include <cmath>
@@ -24,8 +26,9 @@ struct plat_input_device {
     SDL_Joystick* joystick = nullptr;
     int format = 0;
     unsigned cooperation = PLAT_DISCL_NONEXCLUSIVE | PLAT_DISCL_BACKGROUND;
+    void* window = nullptr;
     bool acquired = false;
-    bool grabbed = false; // an exclusive mouse holds the pointer while acquired
+    bool held = false; // the pointer is held (relative mode) for this exclusive mouse
     axis_props axes[6];
     plat_joystick_state polled{}; // a joystick's state as of its last poll
 };
@@ -76,9 +79,34 @@ bool window_has_focus()
 
 void release_pointer(plat_input_device* d)
 {
-    if (d->grabbed && SDL_WasInit(SDL_INIT_VIDEO))
+    if (d->held && SDL_WasInit(SDL_INIT_VIDEO))
         SDL_SetRelativeMouseMode(SDL_FALSE);
-    d->grabbed = false;
+    d->held = false;
+}
+
+bool shows_full_screen(void* window)
+{
+    const plat_internal::window_data* w = plat_internal::data(static_cast<plat_window*>(window));
+    return w && w->fullscreen;
+}
+
+// An exclusive mouse holds the pointer only while its window fills the screen. In a window the pointer stays
+// free, so that the menu bar, the frame and the rest of the desktop remain in reach; the movement then comes
+// from the ordinary motion events. Followed at every read, as the window goes in and out of full screen.
+void follow_screen(plat_input_device* d)
+{
+    if (d->kind != PLAT_DI_MOUSE || !SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    const bool hold = d->acquired && (d->cooperation & PLAT_DISCL_EXCLUSIVE) && shows_full_screen(d->window);
+    if (hold == d->held)
+        return;
+    if (!hold) {
+        release_pointer(d);
+        return;
+    }
+    SDL_SetRelativeMouseMode(SDL_TRUE);
+    d->held = true;
+    SDL_GetRelativeMouseState(nullptr, nullptr); // the jump of taking the pointer is no movement
 }
 
 void lose(plat_input_device* d)
@@ -198,6 +226,7 @@ int check_readable(plat_input_device* d, int op)
         lose(d);
         return PLAT_DIERR_INPUTLOST;
     }
+    follow_screen(d);
     return PLAT_DI_OK;
 }
 
@@ -347,6 +376,7 @@ int plat_device_set_cooperative_level(plat_input_device* device, void* window, u
     if (const int r = armed(PLAT_DI_OP_SET_COOPERATIVE_LEVEL, device->kind))
         return r;
     device->cooperation = flags;
+    device->window = window;
     return PLAT_DI_OK;
 }
 
@@ -397,8 +427,7 @@ int plat_device_acquire(plat_input_device* device)
         return PLAT_DIERR_INPUTLOST;
     device->acquired = true;
     if (device->kind == PLAT_DI_MOUSE) {
-        if ((device->cooperation & PLAT_DISCL_EXCLUSIVE) && SDL_WasInit(SDL_INIT_VIDEO))
-            device->grabbed = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+        follow_screen(device);
         SDL_GetRelativeMouseState(nullptr, nullptr); // movement from before the acquisition is not ours
     }
     if (device->joystick)
@@ -625,6 +654,8 @@ void plat_input_test_fail(int op, int kind, int axis, int result, int times)
 }
 
 void plat_input_test_set_foreground(int state) { g_foreground = state; }
+
+bool plat_input_test_pointer_held(const plat_input_device* device) { return device && device->held; }
 
 void plat_input_test_reset()
 {

@@ -150,6 +150,8 @@ void plat_input_test_fail(int op, int kind, int axis, int result, int times);
 // Whether the program's window counts as having the focus: 1 yes, 0 no, -1 from SDL (the default;
 // the dummy and offscreen video drivers, and no video at all, count as having it).
 void plat_input_test_set_foreground(int state);
+// Whether an exclusive mouse holds the pointer now (only while its window shows full screen).
+bool plat_input_test_pointer_held(const plat_input_device* device);
 // Clears held keys, movement, buttons, armed failures and the foreground override; detaches the
 // virtual joysticks.
 void plat_input_test_reset();

@@ -116,8 +116,12 @@ void mouse_event(const SDL_Event& e)
         plat_internal::menu_popup_event(e); // over a drop-down shown as a pop-up window
         return;
     }
-    if (plat_internal::menu_event(w, e))
+    if (plat_internal::menu_event(w, e)) {
+        // The menu is no part of the client area, whose cursor the procedure sets: there the arrow shows.
+        if (e.type == SDL_MOUSEMOTION)
+            SDL_ShowCursor(SDL_ENABLE);
         return;
+    }
     int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
     int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
     plat_point p{x, y};

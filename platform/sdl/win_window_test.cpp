@@ -1,4 +1,5 @@
 // Tests of the layer's windows, message queue, key translation, menus and menu bar.
+#include "dx_input.h"
 #include "win_instance.h"
 #include "win_internal.h"
 #include "win_menu.h"
@@ -326,6 +327,52 @@ TEST_F(Windows, ClickOnTheBarDropsAMenuAndAClickOnAnItemChoosesIt)
             found = plat_lparam_x(s.lparam) == 50 && plat_lparam_y(s.lparam) == 30;
     EXPECT_TRUE(found);
     plat_set_capture(false);
+}
+
+// The game's exclusive mouse must not take the pointer from a window: held, it is out of reach of the menu bar
+// and the frame, and its clicks come at a made-up place. Only a window filling the screen holds it.
+TEST_F(Windows, ExclusiveMouseHoldsThePointerOnlyInFullScreen)
+{
+    plat_input* input = nullptr;
+    ASSERT_EQ(plat_input_create(PLAT_DI_VERSION, &input), PLAT_DI_OK);
+    plat_input_device* mouse = nullptr;
+    ASSERT_EQ(plat_input_create_device(input, PLAT_GUID_SYS_MOUSE, &mouse), PLAT_DI_OK);
+    ASSERT_EQ(plat_device_set_data_format(mouse, PLAT_DF_MOUSE), PLAT_DI_OK);
+    ASSERT_EQ(plat_device_set_cooperative_level(mouse, window, PLAT_DISCL_EXCLUSIVE | PLAT_DISCL_FOREGROUND), PLAT_DI_OK);
+    plat_mouse_state m{};
+    auto read = [&] { EXPECT_EQ(plat_device_get_state(mouse, sizeof m, &m), PLAT_DI_OK); };
+    ASSERT_EQ(plat_device_acquire(mouse), PLAT_DI_OK);
+    EXPECT_FALSE(plat_input_test_pointer_held(mouse));
+    plat_internal::set_fullscreen(window, true);
+    read();
+    EXPECT_TRUE(plat_input_test_pointer_held(mouse));
+    plat_internal::set_fullscreen(window, false);
+    read();
+    EXPECT_FALSE(plat_input_test_pointer_held(mouse));
+    plat_internal::set_fullscreen(window, true);
+    read();
+    ASSERT_TRUE(plat_input_test_pointer_held(mouse));
+    EXPECT_EQ(plat_device_unacquire(mouse), PLAT_DI_OK);
+    EXPECT_FALSE(plat_input_test_pointer_held(mouse));
+    plat_internal::set_fullscreen(window, false);
+    plat_device_release(mouse);
+    plat_input_release(input);
+}
+
+// The procedure hides the cursor over its client area while the game runs; over the menu bar the arrow shows.
+TEST_F(Windows, ArrowShowsOverTheMenuBar)
+{
+    plat_set_cursor(PLAT_CURSOR_NONE);
+    ASSERT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window_id();
+    e.motion.x = 12;
+    e.motion.y = 5;
+    SDL_PushEvent(&e);
+    run_queue();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_FALSE(plat_menu_is_open(window)); // only shown, not opened
 }
 
 TEST_F(Windows, RectanglesCountTheMenuBar)
