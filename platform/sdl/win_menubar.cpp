@@ -475,11 +475,15 @@ bool mouse(plat_window* window, plat_internal::window_data& d, const SDL_Event& 
             if (it.flags & PLAT_MF_SEPARATOR)
                 break;
             if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN) {
-                bool changed = d.menu_ui.selection.size() != level + 1 || d.menu_ui.selection[level] != static_cast<int>(i);
+                // Pointing at an item with a submenu opens it, also when the item was already the selected one
+                // (the first item of a fresh drop-down, or one reached with the arrow keys).
+                const bool opens = it.sub && !(it.flags & (PLAT_MF_GRAYED | PLAT_MF_DISABLED));
+                bool changed = d.menu_ui.selection.size() != level + 1 + (opens ? 1 : 0) ||
+                               d.menu_ui.selection[level] != static_cast<int>(i);
                 if (changed || e.type == SDL_MOUSEBUTTONDOWN) {
                     d.menu_ui.selection.resize(level + 1);
                     d.menu_ui.selection[level] = static_cast<int>(i);
-                    if (it.sub && !(it.flags & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)))
+                    if (opens)
                         d.menu_ui.selection.push_back(-1);
                     plat_internal::present(window);
                 }

@@ -218,6 +218,27 @@ TEST_F(Windows, DropDownsShowWholeInsideANarrowWindow)
     EXPECT_TRUE(saw(PLAT_WM_COMMAND, 50101));
 }
 
+// Pointing at the selected item that has a submenu opens the submenu.
+TEST_F(Windows, PointingAtTheSelectedItemOpensItsSubmenu)
+{
+    plat_internal::menu_open(window, 1, true);
+    plat_internal::data(window)->menu_ui.selection = {2}; // "Change Resolution", reached with the arrow keys
+    const std::vector<plat_rect> boxes = plat_internal::menu_drop_boxes(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    const plat_rect& drop = boxes[0];
+    const int item_h = (drop.bottom - drop.top - 4) / 3;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window_id();
+    e.motion.x = (drop.left + drop.right) / 2;
+    e.motion.y = drop.top + 2 + 2 * item_h + item_h / 2;
+    EXPECT_TRUE(plat_internal::menu_event(window, e));
+    EXPECT_EQ(plat_internal::menu_drop_boxes(window).size(), 2u);
+    EXPECT_TRUE(plat_internal::menu_event(window, e)); // pointing on leaves it open
+    EXPECT_EQ(plat_internal::menu_drop_boxes(window).size(), 2u);
+    plat_internal::menu_close(window);
+}
+
 TEST_F(Windows, AltF4ClosesTheWindow)
 {
     push_key(SDLK_F4, SDL_SCANCODE_F4, true, KMOD_LALT);
