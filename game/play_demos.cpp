@@ -2,8 +2,6 @@
 #include "play_demos.h"
 
 #include "kx_bytes.h"
-#include "kx_io.h"
-#include "kx_mem.h"
 #include "play_host.h"
 #include "play_menu.h"
 #include "play_read_file.h"

@@ -3,7 +3,6 @@
 
 #include "app_files.h"
 #include "kx_io.h"
-#include "kx_mem.h"
 #include "kx_strfile.h"
 #include "play_read_file.h"
 #include "rules_state.h"
