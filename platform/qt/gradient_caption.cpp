@@ -77,6 +77,14 @@ void GradientCaption::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool GradientCaption::event(QEvent* event) {
+    // Only the window itself gets ActivationChange; a strip nested inside it hears of the change
+    // through these two, which the window passes down to its children.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        update();
+    return QWidget::event(event);
+}
+
 void GradientCaption::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool active = windowActive();

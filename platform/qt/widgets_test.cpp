@@ -1,11 +1,13 @@
 // Tests of the small widgets: the flat buttons' down state in a group, and the caption's title.
 #include "flat_button.h"
 #include "gradient_caption.h"
+#include "test_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QWidget>
 
 using plat::FlatButton;
@@ -65,4 +67,42 @@ TEST(GradientCaption, SetsItsWindowsTitle) {
     QImage shot(caption->size(), QImage::Format_RGB32);
     caption->render(&shot);
     EXPECT_NE(shot.pixel(2, 2), shot.pixel(398, 2)) << "a gradient from one end to the other";
+}
+
+TEST(GradientCaption, RepaintsWhenItsWindowIsActivatedOrLeft) {
+    // Nested as in the main window (a strip inside the menu area), so only the window itself hears
+    // of its activation directly.
+    QWidget window;
+    QWidget strip(&window);
+    auto* column = new QVBoxLayout(&strip);
+    auto* caption = new plat::GradientCaption;
+    caption->setColor(QColor(128, 0, 0));
+    column->addWidget(caption);
+    strip.resize(400, 40);
+    QWidget other;
+    other.setGeometry(500, 0, 100, 100);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    caption->installEventFilter(&count);
+    window.show();
+    other.show();
+
+    const auto leftColour = [&] {
+        QImage shot(caption->size(), QImage::Format_RGB32);
+        caption->render(&shot);
+        return QColor(shot.pixel(1, 1));
+    };
+    for (QWidget* next : {&window, &other, &window}) {
+        const int before = count.paints;
+        next->activateWindow();
+        ASSERT_TRUE(plat_test::waitFor([&] { return QApplication::activeWindow() == next; }, 5000));
+        EXPECT_TRUE(plat_test::waitFor([&] { return count.paints > before; }, 5000))
+            << "the strip is drawn again in its new colours";
+        EXPECT_EQ(leftColour() == QColor(128, 0, 0), next == &window);
+    }
 }
