@@ -2,7 +2,6 @@
 #include "tilmorra_form.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 
@@ -42,11 +41,13 @@ void TTilmorra::EditorUiShown(bool shown, const std::string& name, int count) {
     editorPanel_->show();
   } else {
     // A hidden name field that kept the focus would take the menus' shortcuts (Ctrl+A, Ctrl+C,
-    // Ctrl+Z are its own editing keys): the window takes the focus back.
-    const bool hadFocus = editorPanel_->isAncestorOf(QApplication::focusWidget());
+    // Ctrl+Z are its own editing keys): the window takes the focus back. Ask the window, not the
+    // application: while the file dialog of "Save as..." is up, the field is the window's focus
+    // without being the application's, and gets it again when the dialog goes.
+    const bool hadFocus = editorPanel_->isAncestorOf(focusWidget());
     editorPanel_->hide();
-    if (hadFocus || editorPanel_->isAncestorOf(QApplication::focusWidget())) {
-      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    if (hadFocus || editorPanel_->isAncestorOf(focusWidget())) {
+      if (QWidget* focused = focusWidget()) focused->clearFocus();
       setFocus(Qt::OtherFocusReason);
     }
     tools_->show();

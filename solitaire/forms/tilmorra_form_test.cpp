@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QFontMetrics>
@@ -391,25 +392,43 @@ TEST_F(FormTest, LeavingTheEditorGivesTheToolbarItsRoomBack) {
 }
 
 TEST_F(FormTest, ShortcutsWorkAgainAfterTypingTheLayoutName) {
+  // "Save as..." asks for the file in a modal dialog of its own, which holds the focus when the
+  // editor panel goes; "Don't save" leaves with the name field still focused.
+  plat::setOpenDialogHook([this](plat::OpenDialog& d) {
+    QDialog box(form.get());
+    auto* field = new QLineEdit(&box);
+    box.show();
+    box.activateWindow();
+    field->setFocus();
+    EXPECT_TRUE(plat_test::waitFor([&] { return box.isActiveWindow(); }, 5000));
+    d.FileName = Path("mine.lay");
+    return true;
+  });
   TTilmorra& f = Start();
-  f.activateWindow();
-  ASSERT_TRUE(plat_test::waitFor([&] { return f.isActiveWindow(); }, 2000));
-  Trigger("&Layout/Edit layout");
-  QLineEdit* name = f.EditorPanel()->findChild<QLineEdit*>();
-  ASSERT_NE(name, nullptr);
-  name->setFocus();
-  QTest::keyClicks(name, QStringLiteral("Mine"));
-  Trigger("Exit/Don't save");
-  EXPECT_FALSE(f.EditorPanel()->isAncestorOf(QApplication::focusWidget()));
-  // Ctrl+Z is the name field's own undo while it holds the focus; here it must reach the game.
-  const auto [a, b] = FreePair();
-  ASSERT_NE(a, 0);
-  Click(FaceCentre(a));
-  Click(FaceCentre(b));
-  ASSERT_EQ(f.Game().TilesLeft, 142);
-  QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
-  QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(f.Game().TilesLeft, 144);
+  for (const char* exit : {"Exit/Don't save", "Exit/Save as..."}) {
+    f.activateWindow();
+    ASSERT_TRUE(plat_test::waitFor([&] { return f.isActiveWindow(); }, 5000));
+    Trigger("&Layout/Edit layout");
+    QLineEdit* name = f.EditorPanel()->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Mine"));
+    Trigger(exit);
+    ASSERT_FALSE(f.Game().EditorMode) << exit;
+    // As the window manager does when the dialog has gone.
+    f.activateWindow();
+    ASSERT_TRUE(plat_test::waitFor([&] { return f.isActiveWindow(); }, 5000));
+    EXPECT_FALSE(f.EditorPanel()->isAncestorOf(f.focusWidget())) << exit;
+    // Ctrl+Z is the name field's own undo while it holds the focus; here it must reach the game.
+    const auto [a, b] = FreePair();
+    ASSERT_NE(a, 0);
+    Click(FaceCentre(a));
+    Click(FaceCentre(b));
+    ASSERT_EQ(f.Game().TilesLeft, 142);
+    // Through the window, as the keyboard's keys come: the window's focus object hears them first.
+    QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.Game().TilesLeft, 144) << exit;
+  }
 }
 
 bool AllBlack(const QImage& image) {
