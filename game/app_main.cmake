@@ -20,3 +20,10 @@ if(TARGET app_main_golden_test)
     add_dependencies(app_main_golden_test kxfalrok_data)
   endif()
 endif()
+
+# The whole program headless on the generated data: attract loop, menu, a game to its end, high scores.
+games_add_test(app_game_test SOURCES app_game_test.cpp LIBS game)
+if(TARGET app_game_test AND TARGET kxfalrok_data)
+  target_compile_definitions(app_game_test PRIVATE KXFALROK_DATA_DIR="${KXFALROK_DIR}")
+  add_dependencies(app_game_test kxfalrok_data)
+endif()

@@ -784,14 +784,23 @@ plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam
     return kx_dsp_wndproc(window, message, wparam, lparam);
 }
 
+// The renderer's size follows the view at once, even while the drawing waits (before the game is ready,
+// during an animation): whatever draws next into the new pixels, a loading text or a frame, must not use
+// the size of the view from before.
 void View_Resize_Callback()
 {
     Render_Target = g_view.pixels;
-    if (!g_game_ready || Anim_State != 0) {
+    if (!g_game_ready) {
+        Engine_Params.view_max_x = g_view.buffer_width - 1;
+        Engine_Params.view_max_y = g_view.buffer_height - 1;
         g_redraw_pending = 1;
         return;
     }
     Set_View_Size(g_view.buffer_height - 1, g_view.buffer_width - 1);
+    if (Anim_State != 0) {
+        g_redraw_pending = 1;
+        return;
+    }
     if (still_board_shown())
         Draw_Background(game.camera_x, game.camera_y);
     else
@@ -951,4 +960,5 @@ int App_Start_Failed() { return g_start_failed; }
 kx_bitmap* App_View() { return &g_view; }
 std::int32_t App_Active() { return g_active; }
 std::int32_t App_Tick_Count() { return Tick_Count.load(); }
+std::int32_t App_Animation_State() { return Anim_State; }
 kx_sample* App_Sample(int id) { return id >= 1 && id <= APP_SAMPLE_SLOTS ? Sample_Slots[id - 1] : nullptr; }

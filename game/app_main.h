@@ -74,5 +74,6 @@ App_Shutdown_Report App_Last_Shutdown();
 kx_bitmap* App_View();
 std::int32_t App_Active();
 std::int32_t App_Tick_Count();
+std::int32_t App_Animation_State();
 // The sample of a sound id 1..22 while the program runs, null for an empty slot.
 kx_sample* App_Sample(int id);
