@@ -258,4 +258,26 @@ TEST_F(WholeProgram, TheRendererTakesTheViewSizeOfADisplayChangeAtOnce)
     EXPECT_EQ(App_Last_Shutdown().memory_balanced, 1);
 }
 
+// A messages file the game cannot use stops the start-up: the box says why, the program ends non-zero and
+// leaves nothing open or allocated.
+TEST_F(WholeProgram, UnusableMessagesStopTheStartUpWithTheReason)
+{
+    std::string texts = dir.read("DATA/TEXTS.TXT");
+    const std::string key = "Messages_eng=DATA\\MSG_ENG.TXT";
+    const std::size_t at = texts.find(key);
+    ASSERT_NE(at, std::string::npos);
+    texts.replace(at, key.size(), "Messages_eng=DATA\\SHORT.TXT");
+    dir.write("DATA/TEXTS.TXT", texts);
+    dir.write("DATA/SHORT.TXT", "#ONE\r\n#TWO\r\n#THREE\r\n"); // far fewer than the game shows
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(App_Start_Failed(), 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(boxes.boxes[0].text.find("SHORT.TXT"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_EQ(App_Last_Shutdown().files_open, 0);
+    EXPECT_EQ(App_Last_Shutdown().memory_balanced, 1);
+    boxes.boxes.clear();
+}
+
 } // namespace

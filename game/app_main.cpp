@@ -200,6 +200,7 @@ void configure()
 
 void reset_state()
 {
+    Fatal_Error_Reset(); // a run starts without the fatal errors or the close request of one before
     Tick_Count = 0;
     g_active = g_ready = g_fullscreen = g_lowres = g_hires = 0;
     g_language = 0;
@@ -619,10 +620,15 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
 
     app_register_menu_resources();
     app_register_about_resources();
+    // The texts load during kx_dsp_init (the language callback): their seams must be in place.
+    install_hosts();
     trace("start kx_dsp");
     if (!traced(kx_dsp_init(&g_dsp)))
         return startup_failed();
     g_stage = STAGE_DISPLAY;
+    // Texts the game cannot use have been reported; without them it cannot go on.
+    if (Fatal_Error_Count() > 0)
+        return startup_failed();
     plat_set_window_icon(g_dsp.main_window, plat_load_icon(instance, app_icon_name));
     kx_timer_set_fatal(kx_dsp_fatal);
 
@@ -649,7 +655,6 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
     if (!traced(kx_dsp_start(&g_start)))
         return startup_failed();
     g_stage = STAGE_STARTED;
-    install_hosts();
 
     read_text(kApplication, "PALFile", g_palette_file, sizeof g_palette_file);
     trace("load palette");
