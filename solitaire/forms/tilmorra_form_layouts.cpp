@@ -50,8 +50,11 @@ void TTilmorra::EditorUiShown(bool shown, const std::string& name, int count) {
       if (QWidget* focused = focusWidget()) focused->clearFocus();
       setFocus(Qt::OtherFocusReason);
     }
-    tools_->show();
-    mediaButtons_->show();
+    // The toolbar comes back only if the player has not switched it off, so the menu's check
+    // mark keeps telling the truth.
+    const bool toolbarOn = showToolbar_->isChecked();
+    tools_->setVisible(toolbarOn);
+    mediaButtons_->setVisible(toolbarOn);
   }
   FitWindow();
 }

@@ -391,6 +391,23 @@ TEST_F(FormTest, LeavingTheEditorGivesTheToolbarItsRoomBack) {
   }
 }
 
+TEST_F(FormTest, LeavingTheEditorKeepsAToolbarThatWasSwitchedOff) {
+  TTilmorra& f = Start();
+  Trigger("Options/Show &Toolbar");
+  ASSERT_FALSE(f.Tools()->isVisible());
+  const int height = f.height();
+  Trigger("&Layout/Edit layout");
+  EXPECT_TRUE(f.EditorPanel()->isVisible()) << "the editor's levels and name are needed all the same";
+  Trigger("Exit/Don't save");
+  ASSERT_FALSE(f.Game().EditorMode);
+  EXPECT_FALSE(f.Item(QStringLiteral("Options/Show &Toolbar"))->isChecked());
+  EXPECT_FALSE(f.Tools()->isVisible()) << "the menu's check mark and the window agree";
+  EXPECT_EQ(f.height(), height);
+  Trigger("Options/Show &Toolbar");
+  EXPECT_TRUE(f.Tools()->isVisible());
+  EXPECT_EQ(f.height(), height + 35);
+}
+
 TEST_F(FormTest, ShortcutsWorkAgainAfterTypingTheLayoutName) {
   // "Save as..." asks for the file in a modal dialog of its own, which holds the focus when the
   // editor panel goes; "Don't save" leaves with the name field still focused.
