@@ -551,6 +551,64 @@ TEST_F(board_test, FramesOfTheBoardMatchTheirChecksums)
     EXPECT_TRUE(messages().empty()) << last_message();
 }
 
+// Sprite text at the sizes and steps the game uses in its 320 x 200 window: no glyph's ink is painted over
+// by its neighbour, and the letters with a right stroke (D, O, P, R, A) show it beside the left one.
+TEST_F(board_test, SpriteTextKeepsEveryGlyphsRightStroke)
+{
+    ASSERT_TRUE(Board_Scene_Load(scene, "level\\falrok.def", "level\\falrok.map", 320, 200)) << last_message();
+    struct Case {
+        const char* text;
+        double height, width, advance;
+    };
+    const Case cases[] = {
+        {"DEMONSTRATION", 10, 8, 6}, {"PRESS ANY KEY", 10, 8, 6}, {"START A GAME", 14, 14, 12},
+        {"SOUND AND DISPLAY", 14, 8, 6}, {"LEVEL 1", 10, 10, 8},      {"DOPRA DOPRA", 14, 12, 10},
+        {"DOPRA DOPRA", 15, 11, 9},      {"DOPRA DOPRA", 15, 5, 4},
+    };
+    const std::size_t size = 320 * 200;
+    std::vector<std::uint8_t> text(size), lone(size);
+    const double left = 4, top = 40;
+    for (const Case& k : cases) {
+        std::fill(text.begin(), text.end(), 0);
+        Render_Target = text.data();
+        Draw_Sprite_Text(k.text, left, top, 0, 15, 0, k.height, k.width, 0, 0, k.advance);
+        for (std::size_t i = 0; k.text[i]; ++i) {
+            const std::uint8_t ch = static_cast<std::uint8_t>(k.text[i]);
+            if (ch == ' ')
+                continue;
+            std::fill(lone.begin(), lone.end(), 0);
+            Render_Target = lone.data();
+            Draw_Sprite_Glyph(ch, left + static_cast<double>(i) * k.advance, top, 0, 15, 0, k.height, k.width, 0, 0);
+            // The leftmost pixel of a glyph's row is always its outline; the rest that differs is ink.
+            int most_runs = 0, covered = 0;
+            for (int y = 0; y < 200; ++y) {
+                const std::uint8_t* row = lone.data() + y * 320;
+                int x = 0;
+                while (x < 320 && !row[x])
+                    ++x;
+                if (x == 320)
+                    continue;
+                const std::uint8_t outline = row[x];
+                int runs = 0;
+                bool in_ink = false;
+                for (; x < 320; ++x) {
+                    const bool ink = row[x] && row[x] != outline;
+                    runs += ink && !in_ink;
+                    in_ink = ink;
+                    covered += ink && text[static_cast<std::size_t>(y * 320 + x)] != row[x];
+                }
+                most_runs = std::max(most_runs, runs);
+            }
+            EXPECT_EQ(covered, 0) << k.text << " glyph " << i << " at width " << k.width;
+            if (std::strchr("DOPRA", ch)) {
+                EXPECT_GE(most_runs, 2) << k.text << " glyph " << i << " at width " << k.width;
+            }
+        }
+    }
+    Render_Target = nullptr;
+    EXPECT_TRUE(messages().empty()) << last_message();
+}
+
 // The panel, planets, a menu line and a caption over the board, drawn as the game's overlays draw them.
 TEST_F(board_test, PanelAndSpriteTextOverTheBoard)
 {
@@ -588,7 +646,7 @@ TEST_F(board_test, PanelAndSpriteTextOverTheBoard)
     Draw_Sprite_At(159, demo.extra[0], demo.extra[1], 0, 15, 0, demo.height, demo.width, 0, 0);
     Render_Target = nullptr;
     keep_frame("board_panel", scene.frame, 640, 480, true);
-    EXPECT_EQ(crc32(scene.frame), 2917870773u);
+    EXPECT_EQ(crc32(scene.frame), 1564739731u);
     EXPECT_TRUE(messages().empty()) << last_message();
 }
 #endif

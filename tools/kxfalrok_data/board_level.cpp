@@ -306,6 +306,40 @@ Picture glyph_picture(const std::uint8_t* rows)
     return p;
 }
 
+// A sprite-font glyph: the same pattern in a 12x16 picture whose ink and outline end at column 8. The game
+// draws these glyphs three quarters of a width apart at the tightest, so the next glyph starts on column 9
+// and must find blank columns there, or its outline covers the right stroke. The outer strokes are two
+// columns wide, the inner ones one.
+Picture font_glyph_picture(const std::uint8_t* rows)
+{
+    static constexpr int kEdge[6] = {1, 3, 4, 5, 6, 8};
+    auto column_of = [](int x) {
+        for (int g = 0; g < 5; ++g)
+            if (x >= kEdge[g] && x < kEdge[g + 1])
+                return g;
+        return -1;
+    };
+    auto on = [&](int x, int y) {
+        const int gx = column_of(x), gy = (y - 1) / 2;
+        return y >= 1 && gx >= 0 && gy < 7 && rows && (rows[gy] >> (4 - gx) & 1);
+    };
+    Picture p(12, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 12; ++x) {
+            if (on(x, y)) {
+                p.at(x, y) = static_cast<std::uint8_t>(kGold.at(1.0 - 0.45 * y / 15.0));
+                continue;
+            }
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = on(x + dx, y + dy);
+            if (near)
+                p.at(x, y) = static_cast<std::uint8_t>(PAL_GREY + 1);
+        }
+    return p;
+}
+
 Picture word_picture(const std::string& text)
 {
     Picture p(static_cast<int>(text.size()) * 12, 16);
@@ -755,7 +789,7 @@ std::vector<DataFile> build()
 
     // The sprite font: A..Z, 0..9, blank, '-', code 255, the marks, and 170 for every other character.
     auto font_sprite = [&](int number, unsigned char c, const std::string& name) {
-        b.def.push_back("^" + name + " = " + b.add_picture(name, glyph_picture(pattern_of(c))));
+        b.def.push_back("^" + name + " = " + b.add_picture(name, font_glyph_picture(pattern_of(c))));
         b.sprite(number, name, 3, 2);
     };
     for (int i = 0; i < 26; ++i)
