@@ -9,7 +9,8 @@ endif()
 if(GAMES_BUILD_TESTS AND TARGET kxfalrok)
   add_test(NAME kxfalrok_desktop_check
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app_main_desktop_check.sh ${KXFALROK_DIR})
-  set_tests_properties(kxfalrok_desktop_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # Alone, so a busy machine does not starve the real program's start-up of the check's time.
+  set_tests_properties(kxfalrok_desktop_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
 # Golden runs of the start-up and shutdown on the generated data (app_main_golden_test.golden beside it).
