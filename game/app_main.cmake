@@ -28,3 +28,10 @@ if(TARGET app_game_test AND TARGET kxfalrok_data)
   target_compile_definitions(app_game_test PRIVATE KXFALROK_DATA_DIR="${KXFALROK_DIR}")
   add_dependencies(app_game_test kxfalrok_data)
 endif()
+
+# The attract loop headless on the generated data: the whole list twice, each entry to its end, the wrap.
+games_add_test(app_attract_test SOURCES app_attract_test.cpp LIBS game)
+if(TARGET app_attract_test AND TARGET kxfalrok_data)
+  target_compile_definitions(app_attract_test PRIVATE KXFALROK_DATA_DIR="${KXFALROK_DIR}")
+  add_dependencies(app_attract_test kxfalrok_data)
+endif()
