@@ -65,8 +65,8 @@ void report(benchmark::State& state, double pixels_per_frame, std::uint64_t writ
     const double frames = static_cast<double>(state.iterations());
     state.counters["frame_pixels"] = pixels_per_frame;
     state.counters["overdraw"] = static_cast<double>(written) / frames / pixels_per_frame;
-    state.counters["ns_per_pixel_written"] = benchmark::Counter(
-        static_cast<double>(written), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_pixel_written"] =
+        benchmark::Counter(static_cast<double>(written), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(static_cast<std::int64_t>(frames * pixels_per_frame));
 }
 
@@ -115,7 +115,8 @@ void WholeFrame(benchmark::State& state)
         Board_Scene_Draw(scene, kBoardCameraX, kBoardCameraY, kBoardCameraZ);
         benchmark::DoNotOptimize(scene.frame.data());
     }
-    report(state, static_cast<double>(w) * h, Raster_Pixel_Count + static_cast<std::uint64_t>(state.iterations()) * w * h);
+    report(state, static_cast<double>(w) * h,
+           Raster_Pixel_Count + static_cast<std::uint64_t>(state.iterations()) * w * h);
 }
 BENCHMARK(WholeFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 

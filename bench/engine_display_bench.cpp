@@ -21,8 +21,14 @@ void ConvertView(benchmark::State& state)
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<std::uint8_t>(i * 31 + i / 7);
-    const kx_bitmap view{0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), static_cast<std::int16_t>(w),
-                         static_cast<std::int16_t>(h), nullptr, pixels.data()};
+    const kx_bitmap view{0,
+                         0,
+                         static_cast<std::int16_t>(w),
+                         static_cast<std::int16_t>(h),
+                         static_cast<std::int16_t>(w),
+                         static_cast<std::int16_t>(h),
+                         nullptr,
+                         pixels.data()};
     dd_surface_desc desc{};
     desc.width = w;
     desc.height = h;
@@ -53,7 +59,8 @@ std::vector<std::uint8_t> sample_pcx()
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            pixels[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>((x / 3 + y / 5 + (x * y) % 7) & 0xFF);
+            pixels[static_cast<std::size_t>(y * w + x)] =
+                static_cast<std::uint8_t>((x / 3 + y / 5 + (x * y) % 7) & 0xFF);
     source.pixels = pixels.data();
     const char* path = "/tmp/engine_display_bench.pcx";
     kx_pcx_save(&source, path, nullptr);

@@ -35,10 +35,22 @@ void DecodeFrame(benchmark::State& state)
     const auto a = picture(0), b = picture(3);
     w::subchunk frame_data{};
     switch (state.range(0)) {
-    case 0: frame_data = w::byte_run_frame(a.data(), kWidth, kHeight); state.SetLabel("byte run"); break;
-    case 1: frame_data = w::literal_frame(a.data(), kWidth, kHeight); state.SetLabel("literal"); break;
-    case 2: frame_data = w::byte_delta_frame(a.data(), b.data(), kWidth, kHeight); state.SetLabel("byte delta"); break;
-    default: frame_data = w::word_delta_frame(a.data(), b.data(), kWidth, kHeight); state.SetLabel("word delta"); break;
+    case 0:
+        frame_data = w::byte_run_frame(a.data(), kWidth, kHeight);
+        state.SetLabel("byte run");
+        break;
+    case 1:
+        frame_data = w::literal_frame(a.data(), kWidth, kHeight);
+        state.SetLabel("literal");
+        break;
+    case 2:
+        frame_data = w::byte_delta_frame(a.data(), b.data(), kWidth, kHeight);
+        state.SetLabel("byte delta");
+        break;
+    default:
+        frame_data = w::word_delta_frame(a.data(), b.data(), kWidth, kHeight);
+        state.SetLabel("word delta");
+        break;
     }
     const auto file = w::file(true, kWidth, kHeight, 1, 1, {w::frame({frame_data})});
     kx_fli fli;

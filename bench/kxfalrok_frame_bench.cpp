@@ -31,8 +31,8 @@ struct display {
     kx_io_config io{};
     std::string dir;
     std::int32_t language = 1, active = 0, ready = 0, fullscreen = 0, lowres = 0, hires = 0;
-    kx_dsp_preset presets[5] = {{320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0},
-                                {1024, 768, 0}, {0, 0, 0}};
+    kx_dsp_preset presets[5] = {
+        {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
     kx_dsp_language languages[2] = {{"English", "eng", 1}, {nullptr, nullptr, 0}};
     kx_dsp_config config{};
     kx_inp_config input{};
@@ -114,7 +114,8 @@ void Frame(benchmark::State& state)
 {
     display d(state.range(0) == 1);
     kx_bitmap& view = kx_dsp_g.view;
-    const std::size_t bytes = static_cast<std::size_t>(view.buffer_width) * static_cast<std::size_t>(view.buffer_height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(view.buffer_width) * static_cast<std::size_t>(view.buffer_height);
     std::uint8_t value = 0;
     for (auto _ : state) {
         if (state.range(1) == 1)

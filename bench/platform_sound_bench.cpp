@@ -8,7 +8,10 @@
 
 namespace {
 
-plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp) { return plat_def_window_proc(w, m, wp, lp); }
+plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
+{
+    return plat_def_window_proc(w, m, wp, lp);
+}
 
 void mix_block(benchmark::State& state)
 {
@@ -29,8 +32,8 @@ void mix_block(benchmark::State& state)
         const int channels = 1 + i % 2, bits = i % 3 ? 16 : 8;
         const std::uint32_t rate = i % 2 ? 22050 : 11025;
         const auto align = static_cast<std::uint16_t>(channels * bits / 8);
-        dsnd_wave_format f{DSND_FORMAT_PCM, static_cast<std::uint16_t>(channels), rate, rate * align, align,
-                           static_cast<std::uint16_t>(bits), 0};
+        dsnd_wave_format f{DSND_FORMAT_PCM, static_cast<std::uint16_t>(channels), rate, rate * align,
+                           align,           static_cast<std::uint16_t>(bits),     0};
         dsnd_buffer_desc d{DSND_BCAPS_CTRLVOLUME, rate * align, &f};
         dsnd_buffer* b = nullptr;
         dsnd_create_buffer(ds, &d, &b);

@@ -116,7 +116,8 @@ void Update_Moving_Cells(double dt)
         }
         cell->tile = m.tile;
         if (m.mode == 0 || m.mode == 1)
-            std::fill(std::begin(cell->floor), std::end(cell->floor), static_cast<std::int16_t>(Trunc_To_Int(m.height)));
+            std::fill(std::begin(cell->floor), std::end(cell->floor),
+                      static_cast<std::int16_t>(Trunc_To_Int(m.height)));
         if (m.mode == 0 || m.mode == 2) {
             const int d = m.up - m.down;
             // Reported once a level: the loader has warned already, and a box every step would hold the game.

@@ -120,8 +120,7 @@ void Upper_Case(char* text)
 
 namespace {
 
-template <typename Entry>
-std::int32_t find_name(char* name, const Entry* table, std::int32_t count)
+template <typename Entry> std::int32_t find_name(char* name, const Entry* table, std::int32_t count)
 {
     Upper_Case(name);
     if (std::strcmp(name, "NULL") == 0)

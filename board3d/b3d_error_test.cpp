@@ -47,7 +47,10 @@ TEST_F(level_test, ReadLineEndsLinesAtCarriageReturns)
         {"\r\nX\r\n", {{0, ""}, {0, "X"}, {1, ""}}, {{0, ""}, {0, "X"}, {1, ""}}},
         // A lone carriage return ends its line and drops nothing of the next one.
         {"#A\r#B\rC", {{0, "#A"}, {0, "#B"}, {0, "C"}, {1, ""}}, {{0, "#A"}, {0, "#B"}, {0, "C"}, {1, ""}}},
-        {"\tA\x01" "B", {{0, "AB"}, {1, ""}}, {{0, "AB"}, {1, ""}}},
+        {"\tA\x01"
+         "B",
+         {{0, "AB"}, {1, ""}},
+         {{0, "AB"}, {1, ""}}},
         {"", {{1, ""}}, {{1, ""}}},
     };
     std::vector<kxpack::Member> members;

@@ -129,7 +129,8 @@ bool Decode_Pcx_File(const std::uint8_t* data, std::size_t size, const char* nam
         return false;
     }
     kx_mem_set_name(pixels, "pcx data in load pcx file");
-    auto* line = static_cast<std::uint8_t*>(Alloc_Named(static_cast<std::size_t>(bytes_per_line), "buffer in cargar pcx"));
+    auto* line =
+        static_cast<std::uint8_t*>(Alloc_Named(static_cast<std::size_t>(bytes_per_line), "buffer in cargar pcx"));
     if (!line) {
         kx_mem_free(pixels);
         Fatal_Error("Not enough memory for buffer_aux");
@@ -184,8 +185,9 @@ bool Decode_Editor_Font(const std::uint8_t* data, std::size_t size, const char* 
 
 bool Load_Editor_Font(const char* name)
 {
-    return load_whole(name, "Cant open the file",
-                      [name](const std::uint8_t* data, std::size_t size) { return Decode_Editor_Font(data, size, name); });
+    return load_whole(name, "Cant open the file", [name](const std::uint8_t* data, std::size_t size) {
+        return Decode_Editor_Font(data, size, name);
+    });
 }
 
 void Free_Editor_Font()
@@ -255,8 +257,8 @@ bool Decode_Transparency_Tables(const std::uint8_t* data, std::size_t size, cons
         return false;
     }
     for (int k = 0; k < count; ++k) {
-        auto* table =
-            static_cast<std::uint8_t*>(Alloc_Named(TRANSPARENCY_TABLE_SIZE, "1 tabla trans in load transparency tables"));
+        auto* table = static_cast<std::uint8_t*>(
+            Alloc_Named(TRANSPARENCY_TABLE_SIZE, "1 tabla trans in load transparency tables"));
         if (!table) {
             Free_Transparency_Tables();
             Fatal_Error("Not enough memory for transparency tables");
@@ -336,7 +338,8 @@ void Resize_Background(std::int32_t height, std::int32_t width)
     Free_Scaled_Background();
     if (!Background_Loaded || height < 1 || width < 1)
         return;
-    auto* out = static_cast<std::uint8_t*>(kx_mem_malloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
+    auto* out =
+        static_cast<std::uint8_t*>(kx_mem_malloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
     if (!out) {
         Fatal_Error("Can't allocate more memory");
         Fatal_Error("Not enough memory for background");
@@ -348,7 +351,8 @@ void Resize_Background(std::int32_t height, std::int32_t width)
     const std::int64_t sy = (static_cast<std::int64_t>(in.rows) << 16) / height;
     std::int64_t v = 0;
     for (std::int32_t r = 0; r < height; ++r, v += sy) {
-        const std::uint8_t* src = in.pixels + static_cast<std::size_t>(v >> 16) * static_cast<std::size_t>(in.row_length);
+        const std::uint8_t* src =
+            in.pixels + static_cast<std::size_t>(v >> 16) * static_cast<std::size_t>(in.row_length);
         std::uint8_t* dst = out + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
         std::int64_t u = 0;
         for (std::int32_t c = 0; c < width; ++c, u += sx)
@@ -375,7 +379,8 @@ void Draw_Background(double x, double y)
     const std::int32_t rows = std::min(n + 1, h - y_offset);
     for (std::int32_t r = 0; r < rows; ++r)
         std::memcpy(Render_Target + static_cast<std::size_t>(r) * static_cast<std::size_t>(m + 1),
-                    Scaled_Background.pixels + static_cast<std::size_t>(r + y_offset) * static_cast<std::size_t>(w) + x_offset,
+                    Scaled_Background.pixels + static_cast<std::size_t>(r + y_offset) * static_cast<std::size_t>(w) +
+                        x_offset,
                     static_cast<std::size_t>(columns));
 }
 

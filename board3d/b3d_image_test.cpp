@@ -28,7 +28,8 @@ TEST_F(level_test, PcxLinesCutRunsAtTheirEnd)
 TEST_F(level_test, PcxPicturesKeepTheirRowLength)
 {
     // Odd width padded to an even line: the padding byte is dropped.
-    dir.write("odd.pcx", pcx(3, 2, [](int u, int v) { return static_cast<std::uint8_t>(10 * v + u + 1); }, 4));
+    dir.write("odd.pcx", pcx(
+                             3, 2, [](int u, int v) { return static_cast<std::uint8_t>(10 * v + u + 1); }, 4));
     Pcx_Image image;
     ASSERT_TRUE(Load_Pcx_File("odd.pcx", 236, 10, 10, &image));
     EXPECT_EQ(image.rows, 2);
@@ -76,7 +77,7 @@ TEST_F(level_test, FontMapAndCharactersFitTheView)
             font[static_cast<std::size_t>(g * 7 + r)] = static_cast<char>(r == 0 ? 0x1F : (g == 0 ? 0x10 : 0x01));
     dir.write("font.dat", font);
     ASSERT_TRUE(Load_Editor_Font("font.dat"));
-    const std::pair<unsigned char, int> map[] = {{'a', 0},  {'z', 25}, {'A', 26}, {'0', 52},   {'9', 61},
+    const std::pair<unsigned char, int> map[] = {{'a', 0},  {'z', 25}, {'A', 26},  {'0', 52},  {'9', 61},
                                                  {'.', 62}, {'/', 82}, {0xA4, 72}, {0x82, 75}, {'#', 0}};
     for (const auto& [c, glyph] : map)
         EXPECT_EQ(Font_Map[c], glyph) << c;

@@ -247,7 +247,8 @@ void Level_Reader::picture(Def_Line& line, char kind)
             fail("Texture %s falls in slot %i of the %s area's %i: every '#' line must come before every '$' "
                  "line, and both before the '>' lines (file %s, line %i)",
                  name.c_str(), slot, floor ? "floor" : "wall", slots, def_name, line_number);
-        const std::int32_t offset = (floor ? 0 : floor_area) + ((slot * side) / 256) * height * 256 + (slot * side) % 256;
+        const std::int32_t offset =
+            (floor ? 0 : floor_area) + ((slot * side) / 256) * height * 256 + (slot * side) % 256;
         Pcx_Image image;
         if (!Load_Pcx_File(file.c_str(), 236, 10, 10, &image))
             fail_reported();
@@ -257,7 +258,8 @@ void Level_Reader::picture(Def_Line& line, char kind)
         e.tile_offset = offset;
         e.blend = blend;
         e.bottom_align = bottom_align;
-        e.transparent = Copy_To_Tile_Buffer(image.rows, image.row_length, image.pixels, Tile_Buffer, offset, side, height);
+        e.transparent =
+            Copy_To_Tile_Buffer(image.rows, image.row_length, image.pixels, Tile_Buffer, offset, side, height);
         Safe_Free(image.pixels);
         ++bitmap_count;
         return;
@@ -336,7 +338,8 @@ void Level_Reader::animation(Def_Line& line, char kind)
         if (index == -10)
             fail(textures ? "Bitmap doesn't exist %s" : "Sprite Bitmap doesn't exist %s", frame.c_str());
         if (index < 0)
-            fail("A frame of animated bitmap %s cannot be NULL (file %s, line %i)", name.c_str(), def_name, line_number);
+            fail("A frame of animated bitmap %s cannot be NULL (file %s, line %i)", name.c_str(), def_name,
+                 line_number);
         if (frames == 0) {
             if (textures)
                 first_texture = bitmap_index[index];
@@ -448,8 +451,8 @@ void Level_Reader::tile(Def_Line& line)
     line.skip("=");
     std::int16_t* bitmaps[6] = {&d.floor_bitmap,      &d.ceiling_bitmap,    &d.left_wall_bitmap,
                                 &d.front_wall_bitmap, &d.right_wall_bitmap, &d.back_wall_bitmap};
-    std::int16_t* stretch[6] = {nullptr, nullptr, &d.left_wall_stretch, &d.front_wall_stretch, &d.right_wall_stretch,
-                                &d.back_wall_stretch};
+    std::int16_t* stretch[6] = {
+        nullptr, nullptr, &d.left_wall_stretch, &d.front_wall_stretch, &d.right_wall_stretch, &d.back_wall_stretch};
     for (int i = 0; i < 6; ++i) {
         if (!line.skip(","))
             fail("Very Few parameters in tile number %i", t);
@@ -595,8 +598,8 @@ void Level_Reader::animated_object(Def_Line& line)
         }
         // A speed of 0 would make the step last for ever.
         if (v[3] == 0)
-            fail("Point %i of the animated object of sprite %i has speed 0 (file %s, line %i)", points + 1, s,
-                 def_name, line_number);
+            fail("Point %i of the animated object of sprite %i has speed 0 (file %s, line %i)", points + 1, s, def_name,
+                 line_number);
         if (points < B3D_PATH_FRAMES) {
             a.path_x[points] = static_cast<std::int16_t>(v[0]);
             a.path_y[points] = static_cast<std::int16_t>(v[1]);
@@ -672,19 +675,32 @@ void load(Level_Reader& r, const char* map_name, std::uint8_t create_animated_ob
     bitmap_count = sprite_bitmap_count = animated_bitmap_count = animated_object_count = moving_cell_count = 0;
     object_count = 0;
     g_level_loaded = 1;
-    tiles = static_cast<Tile_Def*>(alloc_table(sizeof(Tile_Def) * B3D_TILES, "tiles in load level", "Not enough memory for 'tiles'"));
+    tiles = static_cast<Tile_Def*>(
+        alloc_table(sizeof(Tile_Def) * B3D_TILES, "tiles in load level", "Not enough memory for 'tiles'"));
     std::memset(tiles, 0, sizeof(Tile_Def) * B3D_TILES);
-    sprites = static_cast<Sprite_Def*>(alloc_table(sizeof(Sprite_Def) * B3D_SPRITES, "sprites in load level", "Not enoght memory for 'sprites'"));
+    sprites = static_cast<Sprite_Def*>(
+        alloc_table(sizeof(Sprite_Def) * B3D_SPRITES, "sprites in load level", "Not enoght memory for 'sprites'"));
     std::memset(sprites, 0, sizeof(Sprite_Def) * B3D_SPRITES);
     // Cleared where the originals left them to chance: nothing may read a stale entry.
-    objects = static_cast<World_Object*>(alloc_table(sizeof(World_Object) * B3D_OBJECTS, "objects in load level", "Not enoght memory for 'objects'"));
+    objects = static_cast<World_Object*>(
+        alloc_table(sizeof(World_Object) * B3D_OBJECTS, "objects in load level", "Not enoght memory for 'objects'"));
     std::memset(objects, 0, sizeof(World_Object) * B3D_OBJECTS);
-    objects_e_stuff = static_cast<Object_EStuff*>(alloc_table(sizeof(Object_EStuff) * B3D_OBJECTS, "objects e_stuff in load level", "Not enoght memory for 'Object_EStuff'"));
-    bitmap_index = static_cast<Bitmap_Entry*>(alloc_table(sizeof(Bitmap_Entry) * B3D_BITMAPS, "bitmap index in load level", "Not enoght memory for 'bitmap index'"));
-    sprite_bitmap_index = static_cast<Sprite_Bitmap_Entry*>(alloc_table(sizeof(Sprite_Bitmap_Entry) * B3D_SPRITE_BITMAPS, "sprite bitmap index in load level", "Not enoght memory for 'sprite bitmap index'"));
-    animated_bitmap_index = static_cast<Animated_Bitmap*>(alloc_table(sizeof(Animated_Bitmap) * B3D_ANIMATED_BITMAPS, "animated sprite bitmap index in load level", "Not enoght memory for 'animated bitmap index'"));
-    mov_cell_index = static_cast<Moving_Cell*>(alloc_table(sizeof(Moving_Cell) * B3D_MOVING_CELLS, "mov cell index in load level", "Not enoght memory for 'mov_cell_index'"));
-    Ani_Objects_Index = static_cast<Animated_Object*>(alloc_table(sizeof(Animated_Object) * B3D_ANIMATED_OBJECTS, "ani objects index in load level", "Not enoght memory for 'Ani_Objects_Index'\n"));
+    objects_e_stuff = static_cast<Object_EStuff*>(alloc_table(
+        sizeof(Object_EStuff) * B3D_OBJECTS, "objects e_stuff in load level", "Not enoght memory for 'Object_EStuff'"));
+    bitmap_index = static_cast<Bitmap_Entry*>(alloc_table(
+        sizeof(Bitmap_Entry) * B3D_BITMAPS, "bitmap index in load level", "Not enoght memory for 'bitmap index'"));
+    sprite_bitmap_index = static_cast<Sprite_Bitmap_Entry*>(
+        alloc_table(sizeof(Sprite_Bitmap_Entry) * B3D_SPRITE_BITMAPS, "sprite bitmap index in load level",
+                    "Not enoght memory for 'sprite bitmap index'"));
+    animated_bitmap_index = static_cast<Animated_Bitmap*>(alloc_table(sizeof(Animated_Bitmap) * B3D_ANIMATED_BITMAPS,
+                                                                      "animated sprite bitmap index in load level",
+                                                                      "Not enoght memory for 'animated bitmap index'"));
+    mov_cell_index =
+        static_cast<Moving_Cell*>(alloc_table(sizeof(Moving_Cell) * B3D_MOVING_CELLS, "mov cell index in load level",
+                                              "Not enoght memory for 'mov_cell_index'"));
+    Ani_Objects_Index = static_cast<Animated_Object*>(alloc_table(sizeof(Animated_Object) * B3D_ANIMATED_OBJECTS,
+                                                                  "ani objects index in load level",
+                                                                  "Not enoght memory for 'Ani_Objects_Index'\n"));
 
     // First pass: how many floor and wall textures the buffer must hold.
     for (;;) {
@@ -733,8 +749,10 @@ void load(Level_Reader& r, const char* map_name, std::uint8_t create_animated_ob
                  p.world_width, p.world_height, r.def_name);
     }
     const std::size_t cells = static_cast<std::size_t>(p.world_width) * static_cast<std::size_t>(p.world_height);
-    world = static_cast<World_Cell*>(alloc_table(sizeof(World_Cell) * cells, "world in load level", "Not enough memory for 'world'"));
-    tiles_obj = static_cast<Cell_Object_List*>(alloc_table(sizeof(Cell_Object_List) * cells, "tiles obj in load level", "Not enough memory for 'tiles_obj'"));
+    world = static_cast<World_Cell*>(
+        alloc_table(sizeof(World_Cell) * cells, "world in load level", "Not enough memory for 'world'"));
+    tiles_obj = static_cast<Cell_Object_List*>(
+        alloc_table(sizeof(Cell_Object_List) * cells, "tiles obj in load level", "Not enough memory for 'tiles_obj'"));
     Reset_Level_State();
 
     std::uint8_t* map;

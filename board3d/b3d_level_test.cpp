@@ -154,7 +154,9 @@ TEST_F(level_test, DefLinesSetWhatTheySay)
     EXPECT_EQ(sprites[3].height, 4);
     EXPECT_EQ(tiles[3].ceiling_bitmap, -1);
     EXPECT_EQ(tiles[3].back_wall_stretch, 1);
-    EXPECT_EQ(animated_bitmap_index[find("FORTY", true) >= 0 ? sprite_bitmap_index[find("FORTY", true)].animation : 0].frame_count, 40);
+    EXPECT_EQ(animated_bitmap_index[find("FORTY", true) >= 0 ? sprite_bitmap_index[find("FORTY", true)].animation : 0]
+                  .frame_count,
+              40);
     EXPECT_EQ(mov_cell_index[2].frame_count, 30);
     EXPECT_EQ(Ani_Objects_Index[1].frame_count, 30);
 }
@@ -176,7 +178,9 @@ TEST_F(level_test, BadDefLinesEndTheLoadWithTheirMessage)
         many_cells.push_back("* 0, 0 = 1, 10, 0, 0, 1 1 1, 2 2 2");
     const Bad_Def cases[] = {
         {{"% 5 = FLOOR0, NULL, NULL, NULL, NULL"}, false, "Very Few parameters in tile number 5"},
-        {{"% 6 = FLOOR0!, NULL, NULL, NULL, NULL, NULL"}, false, "ERROR: You couldn't use the property '!' for floors - Tile 6"},
+        {{"% 6 = FLOOR0!, NULL, NULL, NULL, NULL, NULL"},
+         false,
+         "ERROR: You couldn't use the property '!' for floors - Tile 6"},
         {{"% 200 = FLOOR0, NULL, NULL, NULL, NULL, NULL"}, false, "Wrong tile number : 200"},
         {{"% 1 = FLOOR0, NULL, NULL, NULL, NULL, NULL"}, false, "Tile number already defined : 1"},
         {{"% 7 = NOPE, NULL, NULL, NULL, NULL, NULL"}, false, "Bitmap name don't exist : NOPE"},
@@ -184,10 +188,13 @@ TEST_F(level_test, BadDefLinesEndTheLoadWithTheirMessage)
         {{"& 1 = BALL, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0"}, false, "Sprite number already defined : 1"},
         {{"& 9 = BALL, 1, 2"}, false, "Very Few parameters in sprite number 9"},
         {{"& 9 = NOPE, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0"}, false, "Sprite Bitmap name don't exist : NOPE"},
-        {{"& 9 = NULL, -100, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0"}, false, "Sprite number 9 has a height in percent but no picture"},
+        {{"& 9 = NULL, -100, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0"},
+         false,
+         "Sprite number 9 has a height in percent but no picture"},
         // A late '#' line moves every wall slot down by one.
         {{"#LATE = tex0.pcx"}, false, "Texture WALL0 falls in slot -1 of the wall area's 2"},
-        {{"@d 8", "@e 8", "@f 8", "#F0 = tex0.pcx", ">AN = F0 1", "#F1 = tex1.pcx"}, true,
+        {{"@d 8", "@e 8", "@f 8", "#F0 = tex0.pcx", ">AN = F0 1", "#F1 = tex1.pcx"},
+         true,
          "Texture F1 falls in slot 2 of the floor area's 2"},
         {{"@d 8"}, false, "'@d' comes after the texture buffer was laid out"},
         {{"@d 8", "@e 8", "@f 8", "#F0 = tex0.pcx", "#F0 = tex1.pcx"}, true, "Bitmap name already exist : F0"},
@@ -204,7 +211,9 @@ TEST_F(level_test, BadDefLinesEndTheLoadWithTheirMessage)
         {{"]X = spark, 1, 4"}, false, "Cant open the file : spark00.PCX"},
         {{"* 9, 9 = 1, 10, 0, 0, 1 1 1, 2 2 2"}, false, "Moving cell z:9 x:9 lies outside the world of 4 x 3 cells"},
         {{"* 0, 0 = 1, 10, 0, 0, 1 1 1"}, false, "A moving cell should have at least 2 frames! -> 0 x:0"},
-        {{"* 0, 0 = 77, 10, 0, 0, 1 1 1, 2 2 2"}, false, "A tile number used by an animated cell, is NOT defined! ->77"},
+        {{"* 0, 0 = 77, 10, 0, 0, 1 1 1, 2 2 2"},
+         false,
+         "A tile number used by an animated cell, is NOT defined! ->77"},
         {{"* 0, 0 = 1, 10"}, false, "Parameters missing in moving cell -> z:0 x:0"},
         {{"* 0, 0 = 1, 10, 0, 0, 1"}, false, "Speed parameter missing in moving cell -> 0 x:0"},
         {{"* 0, 0 = 1, 10, 0, 0, 1 2"}, false, "Delay parameter missing in moving cell -> 0 x:0"},
@@ -218,7 +227,8 @@ TEST_F(level_test, BadDefLinesEndTheLoadWithTheirMessage)
         {{"@j tex0.pcx, 150"}, false, "Parameter missing in Background (ver)\n"},
         {{std::string(10000, 'x')}, false, "ERROR : Line is too long! ( maximun 9999 )"},
         {{"@a 4", "@b 3", "#X = tex0.pcx"}, true, "ERROR FATAL!!!"},
-        {{"@a 4", "@b 3", "@d 8", "@e 8", "@f 8", "$W = tex0.pcx", "#F = tex1.pcx"}, true,
+        {{"@a 4", "@b 3", "@d 8", "@e 8", "@f 8", "$W = tex0.pcx", "#F = tex1.pcx"},
+         true,
          "Texture W falls in slot -1 of the wall area's 1"},
         {{"@d 48"}, true, "Floor texture size 48 must divide 256"},
         {{"@e 0"}, true, "Wall texture width 0 must divide 256"},

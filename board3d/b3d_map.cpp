@@ -181,7 +181,8 @@ void Encode_Map(std::uint8_t* out, const World_Cell* cells, std::int32_t rows, s
     put16(p, rows);
     put16(p + 2, columns);
     p += 4;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns); ++i, p += MAP_CELL_RECORD) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+         ++i, p += MAP_CELL_RECORD) {
         const World_Cell& c = cells[i];
         put16(p, c.tile);
         p[2] = c.reserved1;

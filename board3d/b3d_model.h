@@ -8,9 +8,9 @@
 
 // Table sizes: the numbers the level files use index these tables.
 enum : int {
-    B3D_TILES = 200,            // tile numbers 1..199, 0 = no tile
-    B3D_SPRITES = 300,          // sprite numbers 0..298
-    B3D_OBJECTS = 1000,         // level objects 1..997, 999 the screen sprite slot
+    B3D_TILES = 200,    // tile numbers 1..199, 0 = no tile
+    B3D_SPRITES = 300,  // sprite numbers 0..298
+    B3D_OBJECTS = 1000, // level objects 1..997, 999 the screen sprite slot
     B3D_LAST_LEVEL_OBJECT = 997,
     B3D_SCREEN_OBJECT = 999,
     B3D_BITMAPS = 1000,         // bitmap entries 0..998
@@ -18,12 +18,12 @@ enum : int {
     B3D_ANIMATED_BITMAPS = 300, // 0..298
     B3D_MOVING_CELLS = 200,
     B3D_ANIMATED_OBJECTS = 200,
-    B3D_CELL_OBJECTS = 15,      // objects listed per cell
-    B3D_ANIM_FRAMES = 40,       // frames of an animated bitmap
-    B3D_PATH_FRAMES = 30,       // frames of a moving cell, points of an animated object
-    B3D_NAME_SIZE = 40,         // names of at most 39 characters
+    B3D_CELL_OBJECTS = 15, // objects listed per cell
+    B3D_ANIM_FRAMES = 40,  // frames of an animated bitmap
+    B3D_PATH_FRAMES = 30,  // frames of a moving cell, points of an animated object
+    B3D_NAME_SIZE = 40,    // names of at most 39 characters
     B3D_TILE_BUFFER_WIDTH = 256,
-    B3D_NOT_LISTED = -9999,     // World_Object.cell_x of an object in no cell list
+    B3D_NOT_LISTED = -9999, // World_Object.cell_x of an object in no cell list
 };
 
 // One cell of the world; also the 22-byte cell record of the .map file.
@@ -58,14 +58,14 @@ struct Sprite_Bitmap_Entry {
     char name[B3D_NAME_SIZE];
     std::uint8_t blend;
     std::int16_t height, width;
-    std::uint8_t* pixels; // height x width, colour 0 transparent
+    std::uint8_t* pixels;   // height x width, colour 0 transparent
     std::int16_t animation; // the animated bitmap driving this entry, -1 for none
     std::uint8_t owns_pixels;
 };
 
 struct Sprite_Def {
     std::uint8_t defined;
-    std::int16_t bitmap; // sprite-bitmap index, -1 = none
+    std::int16_t bitmap;        // sprite-bitmap index, -1 = none
     std::int16_t height, width; // world units
     std::uint8_t blend;
     std::int16_t extra[8];
@@ -80,7 +80,7 @@ struct World_Object {
     std::uint8_t blend;
     std::uint8_t mirror_x, mirror_y;
     std::int16_t extra[8];
-    double x, y, z; // bottom centre of the picture; y its bottom edge
+    double x, y, z;      // bottom centre of the picture; y its bottom edge
     std::int16_t cell_x; // first listed column, B3D_NOT_LISTED for none
     std::int16_t cell_z;
     std::uint8_t tint, light;
@@ -173,7 +173,7 @@ extern Sprite_Bitmap_Entry* sprite_bitmap_index;
 extern Animated_Bitmap* animated_bitmap_index;
 extern Moving_Cell* mov_cell_index;
 extern Animated_Object* Ani_Objects_Index;
-extern World_Cell* world;          // row by row: row x world_width + column
+extern World_Cell* world;           // row by row: row x world_width + column
 extern Cell_Object_List* tiles_obj; // same index as world
 extern std::uint8_t* Tile_Buffer;   // rows of 256 bytes
 extern std::int32_t Tile_Buffer_Size;

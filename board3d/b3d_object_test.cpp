@@ -19,8 +19,8 @@ protected:
     void SetUp() override
     {
         level_test::SetUp();
-        ASSERT_EQ(load_fixture({"& 3 = BALL, 10, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0",
-                                "<*PING = SPARK0 0, SPARK1 0, BALL 0", "<LOOP = SPARK0 0, SPARK1 0, BALL 0"}),
+        ASSERT_EQ(load_fixture({"& 3 = BALL, 10, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0", "<*PING = SPARK0 0, SPARK1 0, BALL 0",
+                                "<LOOP = SPARK0 0, SPARK1 0, BALL 0"}),
                   LOAD_LEVEL_OK)
             << last_message();
     }
@@ -85,7 +85,7 @@ TEST_F(object_test, SpriteFontMapCoversItsCharacters)
 {
     Init_Sprite_Font_Map();
     const std::pair<unsigned char, int> table[] = {
-        {'A', 200}, {'Z', 225}, {'0', 226}, {'9', 235}, {' ', 236}, {'-', 237}, {255, 238}, {'!', 239}, {'&', 243},
+        {'A', 200},  {'Z', 225}, {'0', 226},  {'9', 235}, {' ', 236}, {'-', 237}, {255, 238}, {'!', 239}, {'&', 243},
         {'\'', 244}, {'*', 248}, {'\\', 249}, {'.', 253}, {'+', 254}, {'"', 256}, {'/', 258}, {'a', 170}, {'~', 170}};
     for (const auto& [c, sprite] : table)
         EXPECT_EQ(Sprite_Font_Map[c], sprite) << c;
@@ -114,11 +114,8 @@ TEST_F(object_test, AnimatedBitmapsStepThroughTheirFrames)
         std::vector<int> frames;
     };
     const Case cases[] = {
-        {l, -1, {1, 2, 0, 1, 2, 0, 1, 2}},
-        {l, 2, {1, 2, 0, 1, 2, 2, 2, 2}},
-        {l, 0, {1, 2, 2, 2, 2, 2, 2, 2}},
-        {p, -1, {1, 2, 1, 0, 1, 2, 1, 0}},
-        {p, 1, {1, 2, 1, 0, 0, 1, 2, 1}},
+        {l, -1, {1, 2, 0, 1, 2, 0, 1, 2}}, {l, 2, {1, 2, 0, 1, 2, 2, 2, 2}}, {l, 0, {1, 2, 2, 2, 2, 2, 2, 2}},
+        {p, -1, {1, 2, 1, 0, 1, 2, 1, 0}}, {p, 1, {1, 2, 1, 0, 0, 1, 2, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "animation " << c.animation << " loops " << c.loops);
@@ -184,8 +181,8 @@ TEST_F(object_test, MovingCellsTravelAndPause)
         double wait;
     };
     const Tick ticks[] = {
-        {10, 10, 0, 0, -9999}, {15, 15, 5, 0, -9999}, {20, 20, 10, 0, 2},  {20, 20, 10, 0, 1}, {20, 20, 10, 0, 0},
-        {20, 20, 10, 1, -9999}, {10, 10, 0, 1, 1},     {10, 10, 0, 1, 0},   {10, 10, 0, 0, -9999},
+        {10, 10, 0, 0, -9999},  {15, 15, 5, 0, -9999}, {20, 20, 10, 0, 2}, {20, 20, 10, 0, 1},    {20, 20, 10, 0, 0},
+        {20, 20, 10, 1, -9999}, {10, 10, 0, 1, 1},     {10, 10, 0, 1, 0},  {10, 10, 0, 0, -9999},
     };
     for (const Tick& t : ticks) {
         Update_Moving_Cells(1.0);

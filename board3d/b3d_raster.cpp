@@ -33,7 +33,10 @@ const std::uint8_t* active_shade(const std::uint8_t* row, std::uint8_t on)
     return on && row && row != Identity_Shade_Row ? row : nullptr;
 }
 
-std::int32_t clamp_index(i64 v, std::int32_t size) { return static_cast<std::int32_t>(std::clamp<i64>(v, 0, size - 1)); }
+std::int32_t clamp_index(i64 v, std::int32_t size)
+{
+    return static_cast<std::int32_t>(std::clamp<i64>(v, 0, size - 1));
+}
 
 std::int32_t wrap_index(i64 v, std::int32_t size)
 {
@@ -378,10 +381,14 @@ void Draw_World_Sprite(std::int16_t object, double x, double y, double z, double
     const std::uint8_t* smooth = p.sprite_smoothing && Transparency_Table_Count > 1 ? Transparency_Tables[1] : nullptr;
     // Columns and rows are held inside the picture, whatever the steps and the clipping gave.
     Raster_Pixel_Count += static_cast<std::uint64_t>(sw) * static_cast<std::uint64_t>(sh);
-    auto column_of = [&](i64 c) { return clamp_index(static_cast<i64>(static_cast<std::uint64_t>(c) >> 16 & 0xFFFF), picture.width); };
+    auto column_of = [&](i64 c) {
+        return clamp_index(static_cast<i64>(static_cast<std::uint64_t>(c) >> 16 & 0xFFFF), picture.width);
+    };
     for (i64 r = 0; r < sh; ++r, v += dv) {
         const std::uint8_t* src =
-            picture.pixels + static_cast<i64>(clamp_index(static_cast<i64>(static_cast<std::uint64_t>(v) >> 16 & 0xFFFF), picture.height)) * picture.width;
+            picture.pixels + static_cast<i64>(clamp_index(
+                                 static_cast<i64>(static_cast<std::uint64_t>(v) >> 16 & 0xFFFF), picture.height)) *
+                                 picture.width;
         std::uint8_t* out = row_at(y0 + r) + x0;
         i64 u = u0;
         if (table) {

@@ -41,7 +41,10 @@ void compute_row_lengths()
     }
 }
 
-const std::uint8_t* shading_table() { return Transparency_Table_Count > SHADING_TABLE ? Transparency_Tables[SHADING_TABLE] : nullptr; }
+const std::uint8_t* shading_table()
+{
+    return Transparency_Table_Count > SHADING_TABLE ? Transparency_Tables[SHADING_TABLE] : nullptr;
+}
 
 const std::uint8_t* light_row(int tint, int light, int depth)
 {
@@ -124,14 +127,16 @@ void draw_objects(const Frame& f, Cell_Object_List& list, const World_Cell* cell
         }
         double upper = 999.0, lower = -999.0;
         if (cell && cell->tile != 0 && tiles[cell->tile].right_wall_bitmap != -1) {
-            const std::int32_t fmin = std::min({Trunc_To_Int(fl[0]), Trunc_To_Int(fl[1]), Trunc_To_Int(fl[2]), Trunc_To_Int(fl[3])});
+            const std::int32_t fmin =
+                std::min({Trunc_To_Int(fl[0]), Trunc_To_Int(fl[1]), Trunc_To_Int(fl[2]), Trunc_To_Int(fl[3])});
             const std::int32_t m = Trunc_To_Int(o.z) % c;
             if (fmin + f.y <= o.y + o.height) {
-                lower = fl[0] == fl[2] && fl[0] != fl[1] ? Trunc_To_Int(Trunc_To_Int(m * (fl[0] - fl[1]) / c) + fl[1]) : fmin;
+                lower = fl[0] == fl[2] && fl[0] != fl[1] ? Trunc_To_Int(Trunc_To_Int(m * (fl[0] - fl[1]) / c) + fl[1])
+                                                         : fmin;
             } else {
-                upper = ce[0] == ce[2] && ce[0] != ce[1]
-                            ? Trunc_To_Int(Trunc_To_Int(m * (ce[0] - ce[1]) / c) + ce[1])
-                            : std::max({Trunc_To_Int(ce[0]), Trunc_To_Int(ce[1]), Trunc_To_Int(ce[2]), Trunc_To_Int(ce[3])});
+                upper = ce[0] == ce[2] && ce[0] != ce[1] ? Trunc_To_Int(Trunc_To_Int(m * (ce[0] - ce[1]) / c) + ce[1])
+                                                         : std::max({Trunc_To_Int(ce[0]), Trunc_To_Int(ce[1]),
+                                                                     Trunc_To_Int(ce[2]), Trunc_To_Int(ce[3])});
             }
         }
         Draw_World_Sprite(n, f.x, f.y, f.z, left, right, upper, lower, row);
@@ -222,7 +227,8 @@ void draw_cell(const Frame& f, std::int32_t r, std::int32_t c, std::int32_t d, d
         const std::uint8_t persp = zn < p.perspective_distance ? 1 : 0;
         auto wall = [&](std::int16_t bitmap, std::int32_t upper1, std::int32_t upper2, std::int32_t lower1,
                         std::int32_t lower2, std::int32_t x1, std::int32_t x2, std::int32_t z1, std::int32_t z2,
-                        std::int32_t u1, std::int32_t u2, std::int32_t hleft, std::int32_t hright, std::int16_t stretch) {
+                        std::int32_t u1, std::int32_t u2, std::int32_t hleft, std::int32_t hright,
+                        std::int16_t stretch) {
             const Bitmap_Entry& b = bitmap_index[bitmap];
             Fill_Wall_Quad(upper1, upper2, lower1, lower2, x1, x2, z1, z2, u1, u2, hleft, hright, texture_of(bitmap),
                            persp, b.transparent, b.blend, b.bottom_align, row, stretch);
@@ -263,16 +269,18 @@ void draw_cell(const Frame& f, std::int32_t r, std::int32_t c, std::int32_t d, d
             const std::int16_t* own_k = cell->ceiling;
             if (t.left_wall_bitmap != -1 && (x_nl > x_fl || open_side) &&
                 !hides(c > 0 ? World_Cell_At(c - 1, r) : nullptr, own_f[0], own_f[1], own_k[0], own_k[1], 2, 3))
-                wall(t.left_wall_bitmap, y_f[1], y_f[0], y_k[1], y_k[0], x_fl, x_nl, far_depth, near_depth, 0, wall_near,
-                     x_fl <= x_nl ? h_far : h_near, x_fl <= x_nl ? h_near : h_far, t.left_wall_stretch);
+                wall(t.left_wall_bitmap, y_f[1], y_f[0], y_k[1], y_k[0], x_fl, x_nl, far_depth, near_depth, 0,
+                     wall_near, x_fl <= x_nl ? h_far : h_near, x_fl <= x_nl ? h_near : h_far, t.left_wall_stretch);
             if (t.right_wall_bitmap != -1 && (x_nr < x_fr || open_side) &&
-                !hides(c < p.world_width - 1 ? World_Cell_At(c + 1, r) : nullptr, own_f[2], own_f[3], own_k[2], own_k[3], 0, 1))
-                wall(t.right_wall_bitmap, y_f[2], y_f[3], y_k[2], y_k[3], x_nr, x_fr, near_depth, far_depth, wall_near, 0,
-                     x_nr <= x_fr ? h_near : h_far, x_nr <= x_fr ? h_far : h_near, t.right_wall_stretch);
+                !hides(c < p.world_width - 1 ? World_Cell_At(c + 1, r) : nullptr, own_f[2], own_f[3], own_k[2],
+                       own_k[3], 0, 1))
+                wall(t.right_wall_bitmap, y_f[2], y_f[3], y_k[2], y_k[3], x_nr, x_fr, near_depth, far_depth, wall_near,
+                     0, x_nr <= x_fr ? h_near : h_far, x_nr <= x_fr ? h_far : h_near, t.right_wall_stretch);
             if (zn == near && t.front_wall_bitmap != -1 &&
-                !hides(r < p.world_height - 1 ? World_Cell_At(c, r + 1) : nullptr, own_f[0], own_f[2], own_k[0], own_k[2], 1, 3))
-                wall(t.front_wall_bitmap, y_f[0], y_f[2], y_k[0], y_k[2], x_nl, x_nr, near_depth, near_depth, 0, wall_near,
-                     h_near, h_near, t.front_wall_stretch);
+                !hides(r < p.world_height - 1 ? World_Cell_At(c, r + 1) : nullptr, own_f[0], own_f[2], own_k[0],
+                       own_k[2], 1, 3))
+                wall(t.front_wall_bitmap, y_f[0], y_f[2], y_k[0], y_k[2], x_nl, x_nr, near_depth, near_depth, 0,
+                     wall_near, h_near, h_near, t.front_wall_stretch);
         }
     } else {
         draw_objects(f, *list, cell, xl, xr, fl, ce);
@@ -331,7 +339,8 @@ bool Init_3D_Engine()
     Fog_Step = 1.0;
     Init_Sprite_Font_Map();
     cua = static_cast<std::uint8_t*>(Alloc_Named(1000, "cua in init 3d engine"));
-    Row_Length_Table = static_cast<std::uint8_t*>(Alloc_Named(ROW_LENGTH_ENTRIES, "row lenght table in init 3d engine"));
+    Row_Length_Table =
+        static_cast<std::uint8_t*>(Alloc_Named(ROW_LENGTH_ENTRIES, "row lenght table in init 3d engine"));
     if (!cua || !Row_Length_Table) {
         Free_3D_Engine();
         Fatal_Error("Not enough memory!");
@@ -354,7 +363,8 @@ void Free_3D_Engine()
 void Set_View_Size(std::int32_t max_y, std::int32_t max_x)
 {
     if (max_x < 0 || max_y < 0 || max_y >= SPAN_TABLE_ROWS) {
-        Fatal_Error("A view of %i x %i pixels cannot be drawn (at most %i rows)", max_x + 1, max_y + 1, SPAN_TABLE_ROWS);
+        Fatal_Error("A view of %i x %i pixels cannot be drawn (at most %i rows)", max_x + 1, max_y + 1,
+                    SPAN_TABLE_ROWS);
         return;
     }
     Engine_Params_Block& p = Engine_Params;
@@ -391,9 +401,11 @@ void Render_World(double x, double y, double z, std::uint8_t mode)
         const std::int32_t n = Row_Length_Table[d];
         const auto row = static_cast<std::int32_t>(std::clamp<i64>(r, INT32_MIN, INT32_MAX));
         for (i64 k = -n; k <= -1; ++k)
-            draw_cell(f, row, static_cast<std::int32_t>(std::clamp<i64>(f.camera_column + k, INT32_MIN, INT32_MAX)), d, far, near);
+            draw_cell(f, row, static_cast<std::int32_t>(std::clamp<i64>(f.camera_column + k, INT32_MIN, INT32_MAX)), d,
+                      far, near);
         for (i64 k = n; k >= 0; --k)
-            draw_cell(f, row, static_cast<std::int32_t>(std::clamp<i64>(f.camera_column + k, INT32_MIN, INT32_MAX)), d, far, near);
+            draw_cell(f, row, static_cast<std::int32_t>(std::clamp<i64>(f.camera_column + k, INT32_MIN, INT32_MAX)), d,
+                      far, near);
     }
     p.centre_y = saved_centre_y;
 }

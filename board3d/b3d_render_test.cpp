@@ -46,7 +46,8 @@ struct Canvas {
     bool canaries_intact() const
     {
         for (int i = 0; i < 64; ++i)
-            if (bytes[static_cast<std::size_t>(i)] != 0xA5 || bytes[bytes.size() - 1 - static_cast<std::size_t>(i)] != 0xA5)
+            if (bytes[static_cast<std::size_t>(i)] != 0xA5 ||
+                bytes[bytes.size() - 1 - static_cast<std::size_t>(i)] != 0xA5)
                 return false;
         return true;
     }
@@ -118,8 +119,8 @@ TEST_F(raster_test, WallColumnsPlainStretchedBottomAlignedTransparentBlended)
         Fill_Wall_Quad(2, 2, 9, 9, 3, 3, 10, 10, 2 << 16, 2 << 16, 8, 8, texture(1), 0, 0, 0,
                        static_cast<std::uint8_t>(k.bottom), nullptr, static_cast<std::int16_t>(k.stretch));
         for (int y = 2; y <= 10; ++y)
-            EXPECT_EQ(c.at(3, y), texel(1, 2, k.rows[static_cast<std::size_t>(y - 2)])) << "stretch " << k.stretch
-                                                                                         << " bottom " << k.bottom << " y " << y;
+            EXPECT_EQ(c.at(3, y), texel(1, 2, k.rows[static_cast<std::size_t>(y - 2)]))
+                << "stretch " << k.stretch << " bottom " << k.bottom << " y " << y;
         EXPECT_EQ(c.at(3, 1), 0xEE);
         EXPECT_EQ(c.at(3, 11), 0xEE);
         EXPECT_TRUE(c.canaries_intact());
@@ -140,7 +141,8 @@ TEST_F(raster_test, ShadingGoesThroughItsRowUnlessItIsTheIdentityRow)
     std::vector<std::uint8_t> tables(5 * 65536);
     for (int row = 0; row < 256; ++row)
         for (int c = 0; c < 256; ++c)
-            tables[static_cast<std::size_t>(4 * 65536 + row * 256 + c)] = static_cast<std::uint8_t>(row == 15 ? c : c + row);
+            tables[static_cast<std::size_t>(4 * 65536 + row * 256 + c)] =
+                static_cast<std::uint8_t>(row == 15 ? c : c + row);
     file.append(reinterpret_cast<const char*>(tables.data()), tables.size());
     ASSERT_TRUE(Decode_Transparency_Tables(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), "t"));
     const std::uint8_t* row3 = Transparency_Tables[4] + 3 * 256;
@@ -318,8 +320,8 @@ TEST_F(level_test, ViewGeometryAndRowLengths)
 TEST_F(level_test, HeightQueries)
 {
     std::vector<World_Cell> cells(12, World_Cell{0, 0, 0, {5, 5, 5, 5}, {}, 0, 15});
-    cells[0] = World_Cell{1, 0, 0, {3, 3, 3, 3}, {-2, -2, 10, 10}, 0, 15};  // level floor, ceiling sloped across x
-    cells[1] = World_Cell{1, 0, 0, {12, 0, 12, 0}, {0, 0, 0, 0}, 0, 15};    // floor sloped along z
+    cells[0] = World_Cell{1, 0, 0, {3, 3, 3, 3}, {-2, -2, 10, 10}, 0, 15}; // level floor, ceiling sloped across x
+    cells[1] = World_Cell{1, 0, 0, {12, 0, 12, 0}, {0, 0, 0, 0}, 0, 15};   // floor sloped along z
     ASSERT_EQ(load_fixture({}, b3d_test::map_file(3, 4, cells, {}, 12)), LOAD_LEVEL_OK) << last_message();
     EXPECT_DOUBLE_EQ(Floor_Height_At(6, 6), 3.0);
     EXPECT_DOUBLE_EQ(Ceiling_Height_At(6, 6), -2.0 + 6 * 12.0 / 12);
@@ -408,7 +410,8 @@ TEST_F(level_test, FixtureFramesMatchTheirChecksums)
     std::string file(1, '\x05');
     for (int k = 0; k < 5; ++k)
         for (int i = 0; i < 65536; ++i)
-            file += static_cast<char>(k == 4 ? ((i >> 8) == 15 ? i & 255 : (i & 255) / 2 + (i >> 8)) : (i >> 8) ^ (i & 255));
+            file += static_cast<char>(k == 4 ? ((i >> 8) == 15 ? i & 255 : (i & 255) / 2 + (i >> 8))
+                                             : (i >> 8) ^ (i & 255));
     ASSERT_TRUE(Decode_Transparency_Tables(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), "t"));
     ASSERT_TRUE(Init_3D_Engine());
     Cell_Shading_On = Object_Shading_On = 1;
@@ -420,8 +423,9 @@ TEST_F(level_test, FixtureFramesMatchTheirChecksums)
         std::uint32_t crc;
     };
     const Shot shots[] = {
-        {"fixture_front", 24, 20, 60, 211263537u},   {"fixture_low", 24, 2, 40, 855228285u},     {"fixture_edge", -10, 10, 45, 711496893u},
-        {"fixture_inside", 20, 4, 28, 2761483808u},   {"fixture_far", 24, 30, 140, 1222524581u},
+        {"fixture_front", 24, 20, 60, 211263537u}, {"fixture_low", 24, 2, 40, 855228285u},
+        {"fixture_edge", -10, 10, 45, 711496893u}, {"fixture_inside", 20, 4, 28, 2761483808u},
+        {"fixture_far", 24, 30, 140, 1222524581u},
     };
     for (const Shot& s : shots) {
         Canvas c(160, 120, 0);
@@ -561,7 +565,7 @@ TEST_F(board_test, SpriteTextKeepsEveryGlyphsRightStroke)
         double height, width, advance;
     };
     const Case cases[] = {
-        {"DEMONSTRATION", 10, 8, 6}, {"PRESS ANY KEY", 10, 8, 6}, {"START A GAME", 14, 14, 12},
+        {"DEMONSTRATION", 10, 8, 6},     {"PRESS ANY KEY", 10, 8, 6}, {"START A GAME", 14, 14, 12},
         {"SOUND AND DISPLAY", 14, 8, 6}, {"LEVEL 1", 10, 10, 8},      {"DOPRA DOPRA", 14, 12, 10},
         {"DOPRA DOPRA", 15, 11, 9},      {"DOPRA DOPRA", 15, 5, 4},
     };

@@ -29,6 +29,6 @@ std::string Difference(const std::string& expected, const std::string& actual);
 // Compares actual with the contents of expectedFile, or rewrites the file when asked to.
 ::testing::AssertionResult Matches(const std::string& expectedFile, const std::string& actual);
 
-}  // namespace golden
+} // namespace golden
 
 #define GOLDEN_EXPECT(name, actual) EXPECT_TRUE(::golden::Matches(::golden::Beside(__FILE__, name), actual))

@@ -9,4 +9,4 @@ const bool headless = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     return true;
 }();
-}  // namespace
+} // namespace

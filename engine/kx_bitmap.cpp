@@ -21,10 +21,8 @@ constexpr std::size_t kPaletteTail = 1 + KX_PALETTE_SIZE; // 0x0C and the palett
 constexpr long kMaxSide = 32767;                          // the record keeps sizes in 16 bits
 
 const char* const pcx_messages[] = {
-    "Could not open the picture file",
-    "The picture file is shorter than its header and palette",
-    "Not an 8-bit picture of one plane",
-    "Bad picture size",
+    "Could not open the picture file",   "The picture file is shorter than its header and palette",
+    "Not an 8-bit picture of one plane", "Bad picture size",
     "Not enough memory for the picture",
 };
 
@@ -288,8 +286,8 @@ void kx_bitmap_blit(kx_bitmap* destination, const kx_bitmap* source, const kx_re
 {
     if (!destination || !source || !destination->pixels || !source->pixels)
         return;
-    const kx_rect16 d = destination_rect ? *destination_rect
-                                         : kx_rect16{0, 0, destination->buffer_width, destination->buffer_height};
+    const kx_rect16 d =
+        destination_rect ? *destination_rect : kx_rect16{0, 0, destination->buffer_width, destination->buffer_height};
     const kx_rect16 s = source_rect ? *source_rect : kx_rect16{0, 0, source->buffer_width, source->buffer_height};
     if (d.width <= 0 || d.height <= 0 || s.width <= 0 || s.height <= 0)
         return;

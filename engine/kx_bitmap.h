@@ -8,11 +8,11 @@
 
 // An 8-bit picture. Every routine works on the buffer size; width and height are the nominal size.
 struct kx_bitmap {
-    std::int16_t x, y;                      // where it goes on the screen surface
-    std::int16_t width, height;             // nominal size
+    std::int16_t x, y;                        // where it goes on the screen surface
+    std::int16_t width, height;               // nominal size
     std::int16_t buffer_width, buffer_height; // the pixel buffer's real size; the row length is buffer_width
-    std::uint8_t* palette;                  // 768 bytes of red, green, blue, or null; owned
-    std::uint8_t* pixels;                   // buffer_width x buffer_height bytes; owned
+    std::uint8_t* palette;                    // 768 bytes of red, green, blue, or null; owned
+    std::uint8_t* pixels;                     // buffer_width x buffer_height bytes; owned
 };
 
 // A rectangle of a bitmap: top-left corner and size.
@@ -21,9 +21,9 @@ struct kx_rect16 {
 };
 
 enum : int {
-    KX_PCX_PALETTE = 1,   // kx_pcx_load: read the palette too
-    KX_BLIT_CENTER = 1,   // kx_bitmap_blit: centre the smaller extent of a plain copy in the larger
-    KX_BLIT_STRETCH = 2,  // kx_bitmap_blit: stretch the source rectangle onto the destination's
+    KX_PCX_PALETTE = 1,  // kx_pcx_load: read the palette too
+    KX_BLIT_CENTER = 1,  // kx_bitmap_blit: centre the smaller extent of a plain copy in the larger
+    KX_BLIT_STRETCH = 2, // kx_bitmap_blit: stretch the source rectangle onto the destination's
     KX_PALETTE_SIZE = 768,
     KX_PCX_HEADER = 128,
 };

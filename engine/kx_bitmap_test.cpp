@@ -39,10 +39,7 @@ bytes ramp_palette()
 
 std::string as_string(const bytes& b) { return std::string(b.begin(), b.end()); }
 
-bytes pixels_of(const kx_bitmap& b)
-{
-    return bytes(b.pixels, b.pixels + b.buffer_width * b.buffer_height);
-}
+bytes pixels_of(const kx_bitmap& b) { return bytes(b.pixels, b.pixels + b.buffer_width * b.buffer_height); }
 
 // A bitmap of the tracked allocator with the given pixels (and no palette).
 kx_bitmap make_bitmap(int width, int height, const bytes& pixels)
@@ -146,10 +143,8 @@ TEST_F(BitmapTest, RefusesOtherPixelFormats)
         pcx_shape shape;
         int code;
     } cases[] = {
-        {"24 bits in three planes", {8, 3, 0}, KX_PCX_ERR_FORMAT},
-        {"1 bit", {1, 1, 0}, KX_PCX_ERR_FORMAT},
-        {"16 colours in four planes", {1, 4, 0}, KX_PCX_ERR_FORMAT},
-        {"4 bits", {4, 1, 0}, KX_PCX_ERR_FORMAT},
+        {"24 bits in three planes", {8, 3, 0}, KX_PCX_ERR_FORMAT},    {"1 bit", {1, 1, 0}, KX_PCX_ERR_FORMAT},
+        {"16 colours in four planes", {1, 4, 0}, KX_PCX_ERR_FORMAT},  {"4 bits", {4, 1, 0}, KX_PCX_ERR_FORMAT},
         {"lines shorter than the width", {8, 1, 3}, KX_PCX_ERR_SIZE},
     };
     for (const Case& c : cases) {
@@ -170,7 +165,7 @@ TEST_F(BitmapTest, RefusesOtherPixelFormats)
 
 TEST_F(BitmapTest, RunPastTheEndIsCutAndShortDataLeavesZeros)
 {
-    const bytes overflow = pcx_file(2, 2, {0xFF, 9});   // 63 pixels for 4 places
+    const bytes overflow = pcx_file(2, 2, {0xFF, 9}); // 63 pixels for 4 places
     ASSERT_EQ(kx_pcx_decode(&bitmap, overflow.data(), overflow.size(), 0), 1);
     EXPECT_EQ(pixels_of(bitmap), (bytes{9, 9, 9, 9}));
     kx_bitmap_free(&bitmap);
@@ -217,11 +212,11 @@ TEST_F(BitmapTest, SaveClipsOrRefuses)
         int result, width, height, first;
     };
     const clip_case cases[] = {
-        {{-10, 0, 10, 2}, 0, 0, 0, 0},  // wholly to the left
-        {{0, 4, 2, 2}, 0, 0, 0, 0},     // below the bottom
-        {{0, 0, 0, 2}, 0, 0, 0, 0},     // empty
-        {{-2, -1, 5, 3}, 1, 3, 2, 0},   // negative corner moved in
-        {{6, 2, 10, 10}, 1, 2, 2, 22},  // cut at the right and bottom
+        {{-10, 0, 10, 2}, 0, 0, 0, 0}, // wholly to the left
+        {{0, 4, 2, 2}, 0, 0, 0, 0},    // below the bottom
+        {{0, 0, 0, 2}, 0, 0, 0, 0},    // empty
+        {{-2, -1, 5, 3}, 1, 3, 2, 0},  // negative corner moved in
+        {{6, 2, 10, 10}, 1, 2, 2, 22}, // cut at the right and bottom
     };
     for (const clip_case& c : cases) {
         const std::string path = dir.file("clip.pcx");
@@ -364,9 +359,15 @@ TEST(PaletteFade, StepsLandOnTheTargetAndCountTheMoving)
 {
     std::uint8_t palette[768] = {};
     const std::uint8_t target[3] = {255, 0, 100};
-    palette[0] = 250; palette[1] = 5; palette[2] = 100;   // entry 0: lands in one step
-    palette[3] = 255; palette[4] = 0; palette[5] = 100;   // entry 1: already there
-    palette[6] = 200; palette[7] = 60; palette[8] = 130;  // entry 2: several steps
+    palette[0] = 250;
+    palette[1] = 5;
+    palette[2] = 100; // entry 0: lands in one step
+    palette[3] = 255;
+    palette[4] = 0;
+    palette[5] = 100; // entry 1: already there
+    palette[6] = 200;
+    palette[7] = 60;
+    palette[8] = 130; // entry 2: several steps
     EXPECT_EQ(kx_pal_fade_step(palette, 0, 3, target, 10), 2);
     EXPECT_EQ(bytes(palette, palette + 9), (bytes{255, 0, 100, 255, 0, 100, 210, 50, 120}));
     int steps = 1;

@@ -39,9 +39,21 @@ TEST(Bytes, ReadsPastTheEndGiveZeroAndStayShort)
         std::uint32_t (*read)(kx_byte_reader&);
     } cases[] = {
         {"u32 of three bytes", [](kx_byte_reader& r) { return r.u32(); }},
-        {"u16 after two", [](kx_byte_reader& r) { r.u16(); return std::uint32_t(r.u16()); }},
-        {"skip of four", [](kx_byte_reader& r) { r.skip(4); return std::uint32_t(r.u8()); }},
-        {"seek past the end", [](kx_byte_reader& r) { r.seek(4); return std::uint32_t(r.u8()); }},
+        {"u16 after two",
+         [](kx_byte_reader& r) {
+             r.u16();
+             return std::uint32_t(r.u16());
+         }},
+        {"skip of four",
+         [](kx_byte_reader& r) {
+             r.skip(4);
+             return std::uint32_t(r.u8());
+         }},
+        {"seek past the end",
+         [](kx_byte_reader& r) {
+             r.seek(4);
+             return std::uint32_t(r.u8());
+         }},
     };
     for (const Case& c : cases) {
         kx_byte_reader r(three, sizeof three);

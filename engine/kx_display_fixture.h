@@ -90,10 +90,14 @@ protected:
     }
     const kx_video_mode& current() { return kx_dsp_g.modes[kx_dsp_g.current]; }
 
-    kx_dsp_preset presets[5] = {{320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0},
-                                {1024, 768, 0}, {0, 0, 0}};
-    static constexpr kx_dsp_language languages[] = {
-        {"English", "eng", 1}, {"Fran\xc3\xa7" "ais", "fre", 2}, {"Espa\xc3\xb1ol", "spa", 3}, {nullptr, nullptr, 0}};
+    kx_dsp_preset presets[5] = {
+        {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
+    static constexpr kx_dsp_language languages[] = {{"English", "eng", 1},
+                                                    {"Fran\xc3\xa7"
+                                                     "ais",
+                                                     "fre", 2},
+                                                    {"Espa\xc3\xb1ol", "spa", 3},
+                                                    {nullptr, nullptr, 0}};
     std::string class_name;
     bool initialised = false;
     std::int32_t language = 1, active = 0, ready = 0, fullscreen = 0, lowres = 0, hires = 0;

@@ -145,7 +145,8 @@ int kx_dsp_init(kx_dsp_config* config)
     const int vw = std::max<int>(1, config->view_width), vh = std::max<int>(1, config->view_height);
     s.view.width = s.view.buffer_width = static_cast<std::int16_t>(vw);
     s.view.height = s.view.buffer_height = static_cast<std::int16_t>(vh);
-    s.view.pixels = static_cast<std::uint8_t*>(kx_mem_calloc(static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh), 1));
+    s.view.pixels =
+        static_cast<std::uint8_t*>(kx_mem_calloc(static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh), 1));
     if (!s.view.pixels)
         return 0;
 
@@ -261,7 +262,7 @@ int kx_dsp_enum_mode(const dd_surface_desc* mode, void*)
     m.depth = static_cast<std::int16_t>(mode->format.bits);
     m.refresh = mode->refresh_rate;
     m.kind = (mode->caps & DD_CAPS_STANDARDVGAMODE) ? KX_MODE_STANDARD_VGA
-             : (mode->caps & DD_CAPS_MODEX)        ? KX_MODE_X
+             : (mode->caps & DD_CAPS_MODEX)         ? KX_MODE_X
                                                     : KX_MODE_NORMAL;
     return s.mode_count >= KX_DSP_MAX_MODES ? DD_ENUMRET_CANCEL : DD_ENUMRET_OK;
 }
@@ -278,13 +279,15 @@ int kx_dsp_probe()
     dd_caps caps{};
     dd_surface_desc desktop{};
     s.mode_count = 0; // a second try starts the table afresh
-    if (dd_set_cooperative_level(dd, s.window, DD_SCL_FULLSCREEN | DD_SCL_ALLOWREBOOT | DD_SCL_NOWINDOWCHANGES |
-                                                   DD_SCL_EXCLUSIVE | DD_SCL_ALLOWMODEX) != DD_OK)
+    if (dd_set_cooperative_level(dd, s.window,
+                                 DD_SCL_FULLSCREEN | DD_SCL_ALLOWREBOOT | DD_SCL_NOWINDOWCHANGES | DD_SCL_EXCLUSIVE |
+                                     DD_SCL_ALLOWMODEX) != DD_OK)
         failure = "DirectDraw Init FAILED 03";
     else if (dd_get_caps(dd, &caps) != DD_OK)
         failure = "DirectDraw Init FAILED 03A";
-    else if (dd_enum_display_modes(dd, DD_EDM_REFRESHRATES |
-                                           ((caps.surface_caps & DD_CAPS_STANDARDVGAMODE) ? DD_EDM_STANDARDVGAMODES : 0u),
+    else if (dd_enum_display_modes(dd,
+                                   DD_EDM_REFRESHRATES |
+                                       ((caps.surface_caps & DD_CAPS_STANDARDVGAMODE) ? DD_EDM_STANDARDVGAMODES : 0u),
                                    kx_dsp_enum_mode, nullptr) != DD_OK)
         failure = "DirectDraw Init FAILED 03B";
     else if (dd_get_display_mode(dd, &desktop) != DD_OK)

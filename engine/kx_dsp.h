@@ -23,13 +23,13 @@ struct kx_dsp_language {
 
 // What the game hands to kx_dsp_init; the module keeps the pointer and writes through its pointer fields.
 struct kx_dsp_config {
-    std::int32_t debug;            // nonzero: the view's buffer is named in the memory tracker on every resize
-    const char* class_name;        // window class, also what the single-instance test looks for
-    const char* title;             // window title and the title of the module's fatal boxes
+    std::int32_t debug;     // nonzero: the view's buffer is named in the memory tracker on every resize
+    const char* class_name; // window class, also what the single-instance test looks for
+    const char* title;      // window title and the title of the module's fatal boxes
     const char* menu_name;
-    const char* second_name;       // not used by the module
+    const char* second_name; // not used by the module
     const char* icon_name;
-    const char* cursor_name;       // null: the arrow
+    const char* cursor_name; // null: the arrow
     const kx_dsp_preset* presets;
     std::int16_t window_x, window_y; // outer rectangle's place without saved settings; -1 centres
     std::int16_t view_width, view_height;
@@ -42,24 +42,24 @@ struct kx_dsp_config {
     std::int32_t display_menu_pos, preset_menu_pos;
     std::int32_t all_modes_menu_pos, all_modes_first_pos; // no such menu in this program
     std::int32_t default_fullscreen;
-    std::int32_t* active;          // the window is active and the game may run
-    std::int32_t* ready;           // the display is set up
+    std::int32_t* active; // the window is active and the game may run
+    std::int32_t* ready;  // the display is set up
     std::int32_t* fullscreen;
     std::int32_t* lowres_in_use;
     std::int32_t* hires_in_use;
     void* instance;
     const char* command_line;
     std::int32_t show_command;
-    plat_wndproc window_proc;      // installed as the window class's procedure
-    plat_window* main_window;      // written by kx_dsp_init
+    plat_wndproc window_proc; // installed as the window class's procedure
+    plat_window* main_window; // written by kx_dsp_init
 };
 
 // One display mode as the video layer offers it.
 struct kx_video_mode {
     std::int32_t width, height;
-    std::int16_t depth;            // bits per pixel
-    std::int32_t refresh;          // Hz, 0 when unknown
-    std::int32_t kind;             // KX_MODE_*
+    std::int16_t depth;   // bits per pixel
+    std::int32_t refresh; // Hz, 0 when unknown
+    std::int32_t kind;    // KX_MODE_*
 };
 enum : int { KX_MODE_NORMAL = 0, KX_MODE_X = 1, KX_MODE_STANDARD_VGA = 2, KX_DSP_MAX_MODES = 100 };
 
@@ -68,7 +68,7 @@ struct kx_dsp_start_config {
     std::int32_t reserved;
     kx_video_mode* mode;
     kx_bitmap* view;
-    void (*resized)();             // after the view was reallocated
+    void (*resized)(); // after the view was reallocated
     std::int32_t reserved2, reserved3;
 };
 
@@ -133,8 +133,8 @@ struct kx_dsp_sprite {
     std::int32_t min_x, min_y, max_x, max_y; // limits of the position
     std::int32_t mode;                       // KX_SPRITE_BOUNCE or KX_SPRITE_HOLD; other values move freely
     std::int32_t old_x, old_y, old_frame;
-    std::int32_t frame, frames;              // current frame, number of frames
-    std::int32_t delay, wait;                // steps per frame, steps waited on this frame
+    std::int32_t frame, frames; // current frame, number of frames
+    std::int32_t delay, wait;   // steps per frame, steps waited on this frame
 };
 enum : int { KX_SPRITE_BOUNCE = 1, KX_SPRITE_HOLD = 2 };
 void kx_dsp_sprite_step(kx_dsp_sprite* sprite);

@@ -30,21 +30,21 @@ struct kx_dsp_state {
     std::int32_t has_saved;
 
     std::int32_t fullscreen;
-    std::int32_t colours256;   // full-screen modes are looked for at 8 bits per pixel
-    std::int32_t running;      // between kx_dsp_start and kx_dsp_shutdown
-    std::int32_t started;      // a mode set completed
+    std::int32_t colours256; // full-screen modes are looked for at 8 bits per pixel
+    std::int32_t running;    // between kx_dsp_start and kx_dsp_shutdown
+    std::int32_t started;    // a mode set completed
     std::int32_t surfaces_ready;
     std::int32_t active;
     std::int32_t minimised;
-    std::int32_t menu_switch;  // a menu loop switched to a larger mode and waits to show the view
+    std::int32_t menu_switch; // a menu loop switched to a larger mode and waits to show the view
 
-    plat_rect window_rect;     // outer rectangle, screen coordinates
-    plat_rect client_rect;     // origin 0, 0
-    plat_rect full_rect;       // the view's place in full screen
-    plat_rect client_screen;   // the client rectangle in screen coordinates (windowed presenting)
+    plat_rect window_rect;   // outer rectangle, screen coordinates
+    plat_rect client_rect;   // origin 0, 0
+    plat_rect full_rect;     // the view's place in full screen
+    plat_rect client_screen; // the client rectangle in screen coordinates (windowed presenting)
 
     plat_window* window;
-    plat_window* box_owner;    // the main window, or the splash window while it shows
+    plat_window* box_owner; // the main window, or the splash window while it shows
 
     // Menus (filled by the menu code).
     plat_menu* game_menu;
@@ -63,8 +63,8 @@ struct kx_dsp_state {
     // Video objects (null when absent).
     dd_object* dd;
     dd_surface* primary;
-    dd_surface* back;          // full screen: the flip chain's back buffer; window: the off-screen surface
-    dd_palette* dd_pal;        // 8-bit modes, made on first use
+    dd_surface* back;   // full screen: the flip chain's back buffer; window: the off-screen surface
+    dd_palette* dd_pal; // 8-bit modes, made on first use
     dd_clipper* clipper;
     int (*present)();
     kx_pixel_backend pix;
@@ -72,7 +72,7 @@ struct kx_dsp_state {
     // Colour tables: per palette index the screen's pixel value.
     std::uint32_t table32[256]; // 24 and 32 bits per pixel
     std::uint16_t table16[256];
-    std::uint8_t bits16[3];     // red, green, blue of a 16-bit surface: channel width and shift
+    std::uint8_t bits16[3]; // red, green, blue of a 16-bit surface: channel width and shift
     std::int16_t shift16[3];
 
     // The splash window (kept by the splash code while it shows).

@@ -111,7 +111,10 @@ void sync_current_size()
 const char* fullscreen_item_text(int language, bool fullscreen)
 {
     switch (language) {
-    case 2: return fullscreen ? "&Fen\xc3\xaatre\tF4" : "&Plein \xc3\xa9" "cran\tF4";
+    case 2:
+        return fullscreen ? "&Fen\xc3\xaatre\tF4"
+                          : "&Plein \xc3\xa9"
+                            "cran\tF4";
     case 3: return fullscreen ? "&Ventana\tF4" : "&Pantalla completa\tF4";
     default: return fullscreen ? "&Window\tF4" : "&Fullscreen\tF4";
     }
@@ -230,8 +233,8 @@ void on_enter_loop(unsigned message, plat_wparam wparam, plat_lparam lparam)
 // unmarked, while the marks belong to the program's state (the sound module's checks and greyed Sound menu,
 // the display's own items). The items the module builds itself are made afresh and not kept.
 struct menu_marks {
-    std::vector<unsigned> bar;                          // by position
-    std::vector<std::pair<unsigned, unsigned>> items;   // id, marks
+    std::vector<unsigned> bar;                        // by position
+    std::vector<std::pair<unsigned, unsigned>> items; // id, marks
 };
 constexpr unsigned kMarks = PLAT_MF_CHECKED | PLAT_MF_GRAYED | PLAT_MF_DISABLED;
 
@@ -273,7 +276,8 @@ void apply_marks(plat_menu* bar, const menu_marks& marks)
     const int count = plat_get_menu_item_count(bar);
     for (int i = 0; i < count && i < static_cast<int>(marks.bar.size()); ++i)
         plat_enable_menu_item(bar, static_cast<unsigned>(i),
-                              PLAT_MF_BYPOSITION | (marks.bar[static_cast<size_t>(i)] & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)));
+                              PLAT_MF_BYPOSITION |
+                                  (marks.bar[static_cast<size_t>(i)] & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)));
     for (const auto& [id, state] : marks.items) {
         plat_check_menu_item(bar, id, PLAT_MF_BYCOMMAND | (state & PLAT_MF_CHECKED));
         plat_enable_menu_item(bar, id, PLAT_MF_BYCOMMAND | (state & (PLAT_MF_GRAYED | PLAT_MF_DISABLED)));
@@ -406,9 +410,7 @@ plat_lresult kx_dsp_wndproc(plat_window* window, unsigned message, plat_wparam w
 {
     kx_dsp_state& s = S();
     switch (message) {
-    case PLAT_WM_DESTROY:
-        plat_post_quit_message(0);
-        break;
+    case PLAT_WM_DESTROY: plat_post_quit_message(0); break;
     case PLAT_WM_MOVE:
     case PLAT_WM_SIZE:
         if (!s.active)
@@ -487,9 +489,7 @@ plat_lresult kx_dsp_wndproc(plat_window* window, unsigned message, plat_wparam w
             set_active(0);
             s.minimised = 1;
             break;
-        case PLAT_SC_MAXIMIZE:
-            plat_post_message(s.window, PLAT_WM_COMMAND, KX_DSP_CMD_LOWRES, 0);
-            return 0;
+        case PLAT_SC_MAXIMIZE: plat_post_message(s.window, PLAT_WM_COMMAND, KX_DSP_CMD_LOWRES, 0); return 0;
         case PLAT_SC_RESTORE:
             set_active(1);
             s.minimised = 0;
@@ -497,10 +497,8 @@ plat_lresult kx_dsp_wndproc(plat_window* window, unsigned message, plat_wparam w
                 kx_dsp_redraw();
             break;
         case PLAT_SC_SCREENSAVE:
-        case PLAT_SC_MONITORPOWER:
-            return 0;
-        default:
-            break;
+        case PLAT_SC_MONITORPOWER: return 0;
+        default: break;
         }
         break;
     case PLAT_WM_LBUTTONDOWN:
@@ -509,17 +507,14 @@ plat_lresult kx_dsp_wndproc(plat_window* window, unsigned message, plat_wparam w
         set_active(1);
         break;
     case PLAT_WM_ENTERMENULOOP:
-    case PLAT_WM_ENTERSIZEMOVE:
-        on_enter_loop(message, wparam, lparam);
-        break;
+    case PLAT_WM_ENTERSIZEMOVE: on_enter_loop(message, wparam, lparam); break;
     case PLAT_WM_QUERYNEWPALETTE:
     case PLAT_WM_PALETTECHANGED:
         if ((message == PLAT_WM_QUERYNEWPALETTE || reinterpret_cast<plat_window*>(wparam) != window) && s.dd_pal &&
             s.primary)
             dd_surface_set_palette(s.primary, s.dd_pal);
         break;
-    default:
-        break;
+    default: break;
     }
     return plat_def_window_proc(window, message, wparam, lparam);
 }

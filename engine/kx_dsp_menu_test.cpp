@@ -62,7 +62,10 @@ TEST_F(MenuTest, EachLanguageHasItsMenuWithTheDynamicItems)
         const char* window_item;
     };
     const row rows[] = {{1, "&Game", "&Fullscreen\tF4", "&Window\tF4"},
-                        {2, "&Jeu", "&Plein \xc3\xa9" "cran\tF4", "&Fen\xc3\xaatre\tF4"},
+                        {2, "&Jeu",
+                         "&Plein \xc3\xa9"
+                         "cran\tF4",
+                         "&Fen\xc3\xaatre\tF4"},
                         {3, "&Juego", "&Pantalla completa\tF4", "&Ventana\tF4"}};
     start();
     for (const row& r : rows) {
@@ -74,7 +77,8 @@ TEST_F(MenuTest, EachLanguageHasItsMenuWithTheDynamicItems)
         EXPECT_EQ(state(KX_DSP_MENU_PLACEHOLDER), -1) << "placeholders stay out";
         // Languages: one item each, the one in use checked.
         ASSERT_EQ(kx_dsp_g.language_items, 3);
-        EXPECT_EQ(text(KX_DSP_CMD_LANGUAGE + 1), "Fran\xc3\xa7" "ais");
+        EXPECT_EQ(text(KX_DSP_CMD_LANGUAGE + 1), "Fran\xc3\xa7"
+                                                 "ais");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(checked(KX_DSP_CMD_LANGUAGE + i), i + 1 == r.id) << r.id << " " << i;
         // Presets: "%dx%d", greyed in a window below 640 x 480.

@@ -113,7 +113,8 @@ std::uint32_t rgb32(int red, int green, int blue)
 
 void store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
-KX_SCALAR_LOOP void row16(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n, const std::uint16_t* __restrict t)
+KX_SCALAR_LOOP void row16(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n,
+                          const std::uint16_t* __restrict t)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4)
@@ -125,7 +126,8 @@ KX_SCALAR_LOOP void row16(const std::uint8_t* __restrict in, std::uint8_t* __res
 }
 
 // Four pixels make twelve bytes: blue, green, red of each, one after the other.
-KX_SCALAR_LOOP void row24(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n, const std::uint32_t* __restrict t)
+KX_SCALAR_LOOP void row24(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n,
+                          const std::uint32_t* __restrict t)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4, out += 12) {
@@ -142,7 +144,8 @@ KX_SCALAR_LOOP void row24(const std::uint8_t* __restrict in, std::uint8_t* __res
     }
 }
 
-KX_SCALAR_LOOP void row32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n, const std::uint32_t* __restrict t)
+KX_SCALAR_LOOP void row32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n,
+                          const std::uint32_t* __restrict t)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -204,12 +207,12 @@ void set_entry16(int index, int red, int green, int blue)
         S().table16[index] = kx_pix_rgb16(red, green, blue);
 }
 
-template <int Bytes>
-void put_pixel(const dd_surface_desc* desc, int x, int y, std::uint8_t index)
+template <int Bytes> void put_pixel(const dd_surface_desc* desc, int x, int y, std::uint8_t index)
 {
     if (!desc || !desc->pixels || x < 0 || y < 0 || x >= desc->width || y >= desc->height)
         return;
-    std::uint8_t* p = static_cast<std::uint8_t*>(desc->pixels) + static_cast<std::ptrdiff_t>(y) * desc->pitch + x * Bytes;
+    std::uint8_t* p =
+        static_cast<std::uint8_t*>(desc->pixels) + static_cast<std::ptrdiff_t>(y) * desc->pitch + x * Bytes;
     if constexpr (Bytes == 1) {
         *p = index;
     } else if constexpr (Bytes == 2) {
@@ -222,7 +225,8 @@ void put_pixel(const dd_surface_desc* desc, int x, int y, std::uint8_t index)
 void clear_surface(const dd_surface_desc* desc, std::uint8_t value)
 {
     if (desc && desc->pixels && desc->pitch > 0 && desc->height > 0)
-        std::memset(desc->pixels, value, static_cast<std::size_t>(desc->pitch) * static_cast<std::size_t>(desc->height));
+        std::memset(desc->pixels, value,
+                    static_cast<std::size_t>(desc->pitch) * static_cast<std::size_t>(desc->height));
 }
 
 // Channel width and shift of a 16-bit mask: the kept top bits of a component land on the mask.
@@ -320,24 +324,16 @@ int kx_pix_select(const dd_pixel_format* format)
 {
     kx_pixel_backend& pix = S().pix;
     switch (format ? format->bits : 0) {
-    case 8:
-        pix = {copy8, set_palette8, set_entry8, put_pixel<1>, clear_surface};
-        return 1;
+    case 8: pix = {copy8, set_palette8, set_entry8, put_pixel<1>, clear_surface}; return 1;
     case 16:
         channel_layout(format->red_mask, &S().bits16[0], &S().shift16[0]);
         channel_layout(format->green_mask, &S().bits16[1], &S().shift16[1]);
         channel_layout(format->blue_mask, &S().bits16[2], &S().shift16[2]);
         pix = {copy16, set_palette16, set_entry16, put_pixel<2>, clear_surface};
         return 1;
-    case 24:
-        pix = {copy24, set_palette32, set_entry32, put_pixel<3>, clear_surface};
-        return 1;
-    case 32:
-        pix = {copy32, set_palette32, set_entry32, put_pixel<4>, clear_surface};
-        return 1;
-    default:
-        pix = {};
-        return 0;
+    case 24: pix = {copy24, set_palette32, set_entry32, put_pixel<3>, clear_surface}; return 1;
+    case 32: pix = {copy32, set_palette32, set_entry32, put_pixel<4>, clear_surface}; return 1;
+    default: pix = {}; return 0;
     }
 }
 
@@ -374,11 +370,11 @@ void kx_pix_clear(const dd_surface_desc* desc, std::uint8_t value)
 void kx_pix_set_palette_windowed8(const std::uint8_t* palette)
 {
     // The desktop's twenty reserved colours, which a window shares with every other program.
-    static const std::uint8_t reserved[20][3] = {
-        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-        {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    static const std::uint8_t reserved[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                                                 {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                                                 {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+                                                 {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                                 {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
     kx_dsp_state& st = S();
     if (!st.dd || !st.primary || !palette)
         return;
@@ -410,8 +406,9 @@ int kx_dsp_set_mode()
         return 0;
 
     if (dd_create(&st.dd) != DD_OK ||
-        dd_set_cooperative_level(st.dd, st.window, DD_SCL_FULLSCREEN | DD_SCL_ALLOWREBOOT | DD_SCL_NOWINDOWCHANGES |
-                                                       DD_SCL_EXCLUSIVE | DD_SCL_ALLOWMODEX) != DD_OK ||
+        dd_set_cooperative_level(st.dd, st.window,
+                                 DD_SCL_FULLSCREEN | DD_SCL_ALLOWREBOOT | DD_SCL_NOWINDOWCHANGES | DD_SCL_EXCLUSIVE |
+                                     DD_SCL_ALLOWMODEX) != DD_OK ||
         dd_set_display_mode(st.dd, m->width, m->height, m->depth, m->refresh,
                             m->kind == KX_MODE_STANDARD_VGA ? DD_SDM_STANDARDVGAMODE : 0u) != DD_OK)
         return 0;
@@ -513,10 +510,7 @@ void kx_dsp_release()
     st.present = nullptr;
 }
 
-int kx_dsp_present()
-{
-    return S().present ? S().present() : 0;
-}
+int kx_dsp_present() { return S().present ? S().present() : 0; }
 
 int kx_dsp_restore_surfaces()
 {

@@ -37,7 +37,10 @@ struct fake_surface {
 };
 
 std::uint8_t g_pixels[5 * 2] = {1, 2, 3, 4, 5, 5, 4, 3, 2, 1};
-kx_bitmap small_bitmap(int x, int y) { return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5, 2, 5, 2, nullptr, g_pixels}; }
+kx_bitmap small_bitmap(int x, int y)
+{
+    return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5, 2, 5, 2, nullptr, g_pixels};
+}
 
 bytes palette_with(int index, int r, int g, int b)
 {
@@ -79,7 +82,8 @@ TEST(PixelRoutines, EachDepthStoresTheTableValueLowByteFirst)
         return p;
     }();
     for (int bits : {8, 16, 24, 32}) {
-        fake_surface s(8, 4, bits, bits == 16 ? 0xF800 : 0xFF0000, bits == 16 ? 0x07E0 : 0xFF00, bits == 16 ? 0x1F : 0xFF);
+        fake_surface s(8, 4, bits, bits == 16 ? 0xF800 : 0xFF0000, bits == 16 ? 0x07E0 : 0xFF00,
+                       bits == 16 ? 0x1F : 0xFF);
         kx_pix_set_palette(palette.data());
         const kx_bitmap b = small_bitmap(2, 1);
         kx_pix_copy_view(&s.desc, &b);
@@ -93,8 +97,9 @@ TEST(PixelRoutines, EachDepthStoresTheTableValueLowByteFirst)
                 } else if (bits == 16) {
                     EXPECT_EQ(p[0] | p[1] << 8, ((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
                 } else {
-                    EXPECT_EQ((bytes{p[0], p[1], p[2]}), (bytes{static_cast<std::uint8_t>(bl), static_cast<std::uint8_t>(g),
-                                                                static_cast<std::uint8_t>(r)}))
+                    EXPECT_EQ((bytes{p[0], p[1], p[2]}),
+                              (bytes{static_cast<std::uint8_t>(bl), static_cast<std::uint8_t>(g),
+                                     static_cast<std::uint8_t>(r)}))
                         << bits << " bits at " << x << "," << y;
                 }
             }
@@ -157,8 +162,8 @@ const plat_menu_template_item k_menu[] = {
     {1, 0, 40005, "E&xit"},
     {0, 0, 0, nullptr},
 };
-const kx_dsp_preset k_presets[] = {{320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0},
-                                   {1024, 768, 0}, {0, 0, 0}};
+const kx_dsp_preset k_presets[] = {
+    {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
 
 plat_lresult test_proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
 {
@@ -245,8 +250,9 @@ protected:
     {
         const bytes p = palette_with(index, r, g, b);
         kx_pal_set(p.data());
-        std::memset(kx_dsp_g.view.pixels, index, static_cast<std::size_t>(kx_dsp_g.view.buffer_width) *
-                                                     static_cast<std::size_t>(kx_dsp_g.view.buffer_height));
+        std::memset(kx_dsp_g.view.pixels, index,
+                    static_cast<std::size_t>(kx_dsp_g.view.buffer_width) *
+                        static_cast<std::size_t>(kx_dsp_g.view.buffer_height));
         kx_dsp_show_bitmap(&kx_dsp_g.view, 0);
         kx_dsp_present();
     }
@@ -262,7 +268,8 @@ protected:
             x = client_width() / 2;
             y = (kx_dsp_g.client_screen.top - kx_dsp_g.window_rect.top) + client_height() / 2;
         }
-        const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+        const std::uint8_t* p =
+            rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
         return static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
     }
 
@@ -488,8 +495,12 @@ TEST_F(DisplayTest, SecondInstanceIsRefused)
 
 TEST_F(DisplayTest, LanguageHelpers)
 {
-    static const kx_dsp_language languages[] = {{"English", "eng", 1}, {"Fran\xc3\xa7" "ais", "fre", 2},
-                                                {"Espa\xc3\xb1ol", "spa", 3}, {nullptr, nullptr, 0}};
+    static const kx_dsp_language languages[] = {{"English", "eng", 1},
+                                                {"Fran\xc3\xa7"
+                                                 "ais",
+                                                 "fre", 2},
+                                                {"Espa\xc3\xb1ol", "spa", 3},
+                                                {nullptr, nullptr, 0}};
     config.languages = languages;
     config.multi_language = 1;
     dir.write("settings.ini", "[Application]\r\nLanguage=3\r\n");

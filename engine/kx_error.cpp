@@ -108,8 +108,7 @@ const char* const input_messages[] = {
     "Keyboard SetCooperativeLevel",
 };
 
-template <int N>
-constexpr kx_error_table table_of(const char* const (&messages)[N])
+template <int N> constexpr kx_error_table table_of(const char* const (&messages)[N])
 {
     return kx_error_table{messages, N};
 }
@@ -130,10 +129,7 @@ int g_last_code = 0;
 char g_extra[KX_ERROR_EXTRA_MAX + 1];
 int g_global_report = 0;
 
-const char* name_of(int module)
-{
-    return module >= 0 && module < g_count ? g_modules[module].name : "";
-}
+const char* name_of(int module) { return module >= 0 && module < g_count ? g_modules[module].name : ""; }
 
 const char* message_of(int module, int code)
 {
@@ -245,8 +241,8 @@ int kx_error_format_report(char* buffer, int size)
         return 0;
     std::lock_guard lock(g_lock);
     const int limit = std::min(size, KX_ERROR_EXTRA_MAX + 1);
-    const int n = std::snprintf(buffer, static_cast<size_t>(limit), "In module %s \n\n %s\n\n%s", name_of(g_last_module),
-                                message_of(g_last_module, g_last_code), g_extra);
+    const int n = std::snprintf(buffer, static_cast<size_t>(limit), "In module %s \n\n %s\n\n%s",
+                                name_of(g_last_module), message_of(g_last_module, g_last_code), g_extra);
     return std::min(n, limit - 1);
 }
 

@@ -385,8 +385,14 @@ void kx_fli_draw(kx_fli* fli, kx_bitmap* target, int mode)
     if (!fli || !fli->frame_buffer || !target)
         return;
     const auto w = static_cast<std::int16_t>(fli->width), h = static_cast<std::int16_t>(fli->height);
-    kx_bitmap frame{static_cast<std::int16_t>(target->x + fli->x), static_cast<std::int16_t>(target->y + fli->y), w, h,
-                    w, h, nullptr, fli->frame_buffer};
+    kx_bitmap frame{static_cast<std::int16_t>(target->x + fli->x),
+                    static_cast<std::int16_t>(target->y + fli->y),
+                    w,
+                    h,
+                    w,
+                    h,
+                    nullptr,
+                    fli->frame_buffer};
     if (mode == 2) {
         if (target->buffer_width == w && target->buffer_height == h) {
             kx_screen_show(&frame, 1);

@@ -9,23 +9,23 @@
 
 // The caller's record of one animation; kx_fli_open fills it, kx_fli_free empties it.
 struct kx_fli {
-    std::uint16_t x, y;             // offset of the frame from the target's position when drawing
+    std::uint16_t x, y; // offset of the frame from the target's position when drawing
     std::uint16_t width, height;
-    std::uint32_t frame_size;       // width x height
+    std::uint32_t frame_size; // width x height
     std::uint16_t frame_count;
-    std::uint16_t frame_index;      // 0 after opening or rewinding, else the frame decoded last (1..frame_count)
-    std::uint16_t type;             // KX_FLI_TYPE_*
-    std::uint32_t delay;            // ms between two frames
-    std::uint32_t last_tick;        // tick count when the last frame was decoded
-    std::uint16_t palette_changed;  // set by a colour chunk; the caller clears it once applied
-    std::uint8_t* palette;          // 256 RGB triples, 8 bits a component
-    std::uint8_t* data_start;       // the first chunk after the header
-    std::uint8_t* current_chunk;    // where the next frame is looked for
-    std::uint8_t* loop_start;       // where the animation starts again after its last frame
-    std::uint8_t* frame_buffer;     // width x height colour indices, rows top to bottom
-    std::uint8_t* file_data;        // the file's bytes after its header (owned)
-    char* file_name;                // owned copy
-    std::uint32_t data_size;        // bytes at file_data: every chunk is checked against it
+    std::uint16_t frame_index;     // 0 after opening or rewinding, else the frame decoded last (1..frame_count)
+    std::uint16_t type;            // KX_FLI_TYPE_*
+    std::uint32_t delay;           // ms between two frames
+    std::uint32_t last_tick;       // tick count when the last frame was decoded
+    std::uint16_t palette_changed; // set by a colour chunk; the caller clears it once applied
+    std::uint8_t* palette;         // 256 RGB triples, 8 bits a component
+    std::uint8_t* data_start;      // the first chunk after the header
+    std::uint8_t* current_chunk;   // where the next frame is looked for
+    std::uint8_t* loop_start;      // where the animation starts again after its last frame
+    std::uint8_t* frame_buffer;    // width x height colour indices, rows top to bottom
+    std::uint8_t* file_data;       // the file's bytes after its header (owned)
+    char* file_name;               // owned copy
+    std::uint32_t data_size;       // bytes at file_data: every chunk is checked against it
 };
 
 enum : int {

@@ -74,14 +74,15 @@ TEST_F(FliTest, EveryChunkKindDecodesFrameByFrame)
     for (int i = 0; i < 256; ++i)
         levels64.insert(levels64.end(), {static_cast<std::uint8_t>(i % 64), 63, 0});
     const bytes ring = w::frame({{w::literal, bytes(p0.size(), 0x77)}});
-    const bytes file = w::file(
-        true, width, height, 6, 40,
-        {w::chunk(w::prefix_type, bytes(10, 0)),
-         w::frame({w::colours(w::colour_256, {first, second}), w::byte_run_frame(p0.data(), width, height)}),
-         w::frame({w::colours(w::colour_64, {{0, levels64}}), w::byte_delta_frame(p0.data(), p1.data(), width, height)}),
-         w::frame({w::word_delta_frame(p1.data(), p2.data(), width, height)}),
-         w::frame({{99, bytes(5, 0xEE)}, w::literal_frame(p3.data(), width, height)}), w::frame({w::black_frame()}),
-         w::chunk(0x1234, bytes(20, 0x44)), ring});
+    const bytes file =
+        w::file(true, width, height, 6, 40,
+                {w::chunk(w::prefix_type, bytes(10, 0)),
+                 w::frame({w::colours(w::colour_256, {first, second}), w::byte_run_frame(p0.data(), width, height)}),
+                 w::frame({w::colours(w::colour_64, {{0, levels64}}),
+                           w::byte_delta_frame(p0.data(), p1.data(), width, height)}),
+                 w::frame({w::word_delta_frame(p1.data(), p2.data(), width, height)}),
+                 w::frame({{99, bytes(5, 0xEE)}, w::literal_frame(p3.data(), width, height)}),
+                 w::frame({w::black_frame()}), w::chunk(0x1234, bytes(20, 0x44)), ring});
     ASSERT_EQ(open_bytes(file), 1);
     forget_last_error();
     EXPECT_EQ(fli.type, KX_FLI_TYPE_FLC);
@@ -298,8 +299,10 @@ TEST_F(FliTest, CorruptAndTruncatedFramesStopCleanly)
     // A frame chunk around hand-made subchunk bytes (sizes as they are given).
     auto raw_frame = [](int count, const bytes& subchunks) {
         bytes b;
-        kx_byte_writer(b).u32(static_cast<std::uint32_t>(16 + subchunks.size())).u16(w::frame_type).u16(
-            static_cast<unsigned>(count));
+        kx_byte_writer(b)
+            .u32(static_cast<std::uint32_t>(16 + subchunks.size()))
+            .u16(w::frame_type)
+            .u16(static_cast<unsigned>(count));
         b.resize(16, 0);
         b.insert(b.end(), subchunks.begin(), subchunks.end());
         return b;
@@ -314,8 +317,8 @@ TEST_F(FliTest, CorruptAndTruncatedFramesStopCleanly)
     struct damage {
         const char* name;
         bytes file;
-        int result;  // of the first call
-        int code;    // the FLI error recorded, -1 none
+        int result; // of the first call
+        int code;   // the FLI error recorded, -1 none
         std::function<void()> check;
     };
     const std::vector<damage> cases = {
@@ -396,8 +399,8 @@ TEST_F(FliDrawTest, SmallerFrameStretchesOntoTheViewAndSameSizeShowsAsItIs)
     ASSERT_EQ(target.buffer_width, 320);
     ASSERT_EQ(target.buffer_height, 200);
     bytes pal(768, 0);
-    pal[7 * 3] = 255;      // 7 red
-    pal[8 * 3 + 2] = 255;  // 8 blue
+    pal[7 * 3] = 255;     // 7 red
+    pal[8 * 3 + 2] = 255; // 8 blue
     kx_pal_set(pal.data());
 
     bytes small(160 * 100);
@@ -410,12 +413,14 @@ TEST_F(FliDrawTest, SmallerFrameStretchesOntoTheViewAndSameSizeShowsAsItIs)
     kx_fli_draw(&fli, &target, 2);
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 320; x += 5)
-            ASSERT_EQ(target.pixels[y * 320 + x], small[static_cast<std::size_t>(y / 2 * 160 + x / 2)]) << x << "," << y;
+            ASSERT_EQ(target.pixels[y * 320 + x], small[static_cast<std::size_t>(y / 2 * 160 + x / 2)])
+                << x << "," << y;
     kx_fli_free(&fli);
 
     // A frame of the view's own size is shown without touching the view.
     std::memset(target.pixels, 8, 320 * 200);
-    const bytes full = w::file(true, 320, 200, 1, 40, {w::frame({w::literal_frame(bytes(320 * 200, 7).data(), 320, 200)})});
+    const bytes full =
+        w::file(true, 320, 200, 1, 40, {w::frame({w::literal_frame(bytes(320 * 200, 7).data(), 320, 200)})});
     ASSERT_EQ(kx_fli_open_memory(&fli, full.data(), full.size(), "full"), 1);
     ASSERT_EQ(kx_fli_next_frame(&fli, 0), 1);
     kx_fli_draw(&fli, &target, 2);
@@ -427,7 +432,8 @@ TEST_F(FliDrawTest, SmallerFrameStretchesOntoTheViewAndSameSizeShowsAsItIs)
     const int cx = (kx_dsp_g.client_rect.right - kx_dsp_g.client_rect.left) / 2;
     const int cy = (kx_dsp_g.client_screen.top - kx_dsp_g.window_rect.top) +
                    (kx_dsp_g.client_rect.bottom - kx_dsp_g.client_rect.top) / 2;
-    const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(cy) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(cx)) * 3;
+    const std::uint8_t* p =
+        rgb.data() + (static_cast<std::size_t>(cy) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(cx)) * 3;
     EXPECT_EQ(p[0], 255); // red: the frame, not the blue view
     EXPECT_EQ(p[2], 0);
 }

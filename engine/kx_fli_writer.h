@@ -91,7 +91,8 @@ inline int encode_run_line(bytes& out, const std::uint8_t* line, int width, bool
         } else {
             int n = 0;
             while (x + n < width && n < 127) {
-                if (!copies_only && x + n + 2 < width && line[x + n] == line[x + n + 1] && line[x + n] == line[x + n + 2])
+                if (!copies_only && x + n + 2 < width && line[x + n] == line[x + n + 1] &&
+                    line[x + n] == line[x + n + 2])
                     break;
                 ++n;
             }
@@ -125,7 +126,9 @@ inline subchunk byte_run_frame(const std::uint8_t* pixels, int width, int height
 inline std::vector<std::pair<int, int>> changed_spans(const std::uint8_t* before, const std::uint8_t* after, int units,
                                                       int unit)
 {
-    auto differs = [&](int u) { return std::memcmp(before + u * unit, after + u * unit, static_cast<std::size_t>(unit)) != 0; };
+    auto differs = [&](int u) {
+        return std::memcmp(before + u * unit, after + u * unit, static_cast<std::size_t>(unit)) != 0;
+    };
     std::vector<std::pair<int, int>> spans;
     for (int u = 0; u < units;) {
         if (!differs(u)) {
@@ -149,7 +152,7 @@ inline int encode_delta_line(bytes& out, const std::uint8_t* before, const std::
     for (auto [start, length] : changed_spans(before, after, units, unit)) {
         int skip = (start - at) * unit;
         const int longest = 255 - 255 % unit; // whole units only
-        while (skip > 255) { // a packet that skips and copies nothing
+        while (skip > 255) {                  // a packet that skips and copies nothing
             out.push_back(static_cast<std::uint8_t>(longest));
             out.push_back(0);
             skip -= longest;
@@ -188,9 +191,11 @@ inline subchunk byte_delta_frame(const std::uint8_t* before, const std::uint8_t*
     subchunk c{byte_delta, {}};
     auto line_of = [&](const std::uint8_t* p, int y) { return p + static_cast<std::ptrdiff_t>(y) * width; };
     int first = 0, last = height - 1;
-    while (first < height && std::memcmp(line_of(before, first), line_of(after, first), static_cast<std::size_t>(width)) == 0)
+    while (first < height &&
+           std::memcmp(line_of(before, first), line_of(after, first), static_cast<std::size_t>(width)) == 0)
         ++first;
-    while (last > first && std::memcmp(line_of(before, last), line_of(after, last), static_cast<std::size_t>(width)) == 0)
+    while (last > first &&
+           std::memcmp(line_of(before, last), line_of(after, last), static_cast<std::size_t>(width)) == 0)
         --last;
     if (first == height) { // nothing changed
         kx_byte_writer(c.data).u16(0);

@@ -89,8 +89,8 @@ bool take_joystick(const plat_joystick_info* info, void*)
         release(device);
         return true;
     }
-    if (plat_di_failed(
-            plat_device_set_cooperative_level(device, main_window(), PLAT_DISCL_NONEXCLUSIVE | PLAT_DISCL_FOREGROUND))) {
+    if (plat_di_failed(plat_device_set_cooperative_level(device, main_window(),
+                                                         PLAT_DISCL_NONEXCLUSIVE | PLAT_DISCL_FOREGROUND))) {
         fail(ERR_JOY_COOPERATION);
         release(device);
         return true;
@@ -392,28 +392,19 @@ plat_lresult kx_inp_wndproc(plat_window* window, unsigned message, plat_wparam w
         kx_inp_suspend((wparam & 0xFFFF) != PLAT_WA_INACTIVE ? 1 : 0);
         break;
     case PLAT_WM_SETFOCUS:
-    case PLAT_WM_LBUTTONDOWN:
-        plat_post_message(window, KX_INP_MSG_ACQUIRE, 0, 0);
-        break;
-    case KX_INP_MSG_ACQUIRE:
-        kx_inp_suspend(1);
-        break;
+    case PLAT_WM_LBUTTONDOWN: plat_post_message(window, KX_INP_MSG_ACQUIRE, 0, 0); break;
+    case KX_INP_MSG_ACQUIRE: kx_inp_suspend(1); break;
     case PLAT_WM_KILLFOCUS:
     case PLAT_WM_ENTERMENULOOP:
-    case PLAT_WM_ENTERSIZEMOVE:
-        kx_inp_suspend(0);
-        break;
+    case PLAT_WM_ENTERSIZEMOVE: kx_inp_suspend(0); break;
     case PLAT_WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) == PLAT_SC_MINIMIZE)
             kx_inp_suspend(0);
         else if ((wparam & 0xFFF0) == PLAT_SC_RESTORE)
             kx_inp_suspend(1);
         break;
-    case PLAT_WM_SETCURSOR:
-        plat_set_cursor(g_suspended ? PLAT_CURSOR_ARROW : PLAT_CURSOR_NONE);
-        break;
-    default:
-        break;
+    case PLAT_WM_SETCURSOR: plat_set_cursor(g_suspended ? PLAT_CURSOR_ARROW : PLAT_CURSOR_NONE); break;
+    default: break;
     }
     return 1;
 }

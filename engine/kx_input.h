@@ -14,13 +14,13 @@ struct kx_inp_config {
 };
 
 enum : int {
-    KX_INP_KEYS = 256,      // keyboard state bytes, by scan code
-    KX_INP_BLOCK = 38,      // bytes of the mouse and the joystick blocks
-    KX_INP_UP = 0,          // block bytes: movement or deflection 1..128, or 0
+    KX_INP_KEYS = 256, // keyboard state bytes, by scan code
+    KX_INP_BLOCK = 38, // bytes of the mouse and the joystick blocks
+    KX_INP_UP = 0,     // block bytes: movement or deflection 1..128, or 0
     KX_INP_DOWN = 1,
     KX_INP_LEFT = 2,
     KX_INP_RIGHT = 3,
-    KX_INP_BUTTON0 = 6,     // buttons from here on, 0x80 while pressed (mouse 4, joystick 3)
+    KX_INP_BUTTON0 = 6, // buttons from here on, 0x80 while pressed (mouse 4, joystick 3)
 };
 
 // Posted on focus and clicks so that the devices are taken once the activation has settled.

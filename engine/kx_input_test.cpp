@@ -93,13 +93,26 @@ TEST_F(Input, DefaultBindingsReachTheEightControls)
         int state;
     };
     const Case cases[] = {
-        {KEY, 200, 0, 0, 0x80},           {KEY, 208, 0, 1, 0x80},         {KEY, 203, 0, 2, 0x80},
-        {KEY, 205, 0, 3, 0x80},           {KEY, 23, 0, 4, 0x80},          {KEY, 24, 0, 5, 0x80},
-        {KEY, 57, 0, 6, 0x80},            {KEY, 28, 0, 7, 0x80},          {MOUSE_MOVE, 0, -40, 0, 40},
-        {MOUSE_MOVE, 0, 50, 1, 50},       {MOUSE_MOVE, -60, 0, 2, 60},    {MOUSE_MOVE, 70, 0, 3, 70},
-        {MOUSE_BUTTON, 0, 0, 6, 0x80},    {MOUSE_BUTTON, 1, 0, 7, 0x80},  {STICK_AXIS, PLAT_AXIS_Y, -32768, 0, 128},
-        {STICK_AXIS, PLAT_AXIS_Y, 32767, 1, 128}, {STICK_AXIS, PLAT_AXIS_X, -32768, 2, 128},
-        {STICK_AXIS, PLAT_AXIS_X, 32767, 3, 128}, {STICK_BUTTON, 0, 0, 6, 0x80}, {STICK_BUTTON, 1, 0, 7, 0x80},
+        {KEY, 200, 0, 0, 0x80},
+        {KEY, 208, 0, 1, 0x80},
+        {KEY, 203, 0, 2, 0x80},
+        {KEY, 205, 0, 3, 0x80},
+        {KEY, 23, 0, 4, 0x80},
+        {KEY, 24, 0, 5, 0x80},
+        {KEY, 57, 0, 6, 0x80},
+        {KEY, 28, 0, 7, 0x80},
+        {MOUSE_MOVE, 0, -40, 0, 40},
+        {MOUSE_MOVE, 0, 50, 1, 50},
+        {MOUSE_MOVE, -60, 0, 2, 60},
+        {MOUSE_MOVE, 70, 0, 3, 70},
+        {MOUSE_BUTTON, 0, 0, 6, 0x80},
+        {MOUSE_BUTTON, 1, 0, 7, 0x80},
+        {STICK_AXIS, PLAT_AXIS_Y, -32768, 0, 128},
+        {STICK_AXIS, PLAT_AXIS_Y, 32767, 1, 128},
+        {STICK_AXIS, PLAT_AXIS_X, -32768, 2, 128},
+        {STICK_AXIS, PLAT_AXIS_X, 32767, 3, 128},
+        {STICK_BUTTON, 0, 0, 6, 0x80},
+        {STICK_BUTTON, 1, 0, 7, 0x80},
     };
     for (const auto& c : cases) {
         switch (c.source) {
@@ -167,10 +180,9 @@ TEST_F(Input, MouseReportsOneDirectionPerPairWithoutTheDiagonalFlag)
         int up, down, left, right;
     };
     const Case cases[] = {
-        {-20, -30, 0, 30, 0, 0, 0},  {-30, -20, 0, 0, 0, 30, 0},  {20, 20, 0, 0, 20, 0, 0},
-        {-20, 20, 0, 0, 20, 20, 0},  {20, -20, 0, 20, 0, 0, 20},  {-20, -20, 0, 20, 0, 0, 0},
-        {30, 20, 0, 0, 0, 0, 30},    {12, -12, 0, 0, 0, 0, 0},    {-13, 13, 0, 0, 13, 13, 0},
-        {-500, 0, 0, 0, 0, 128, 0},  {0, 900, 0, 0, 128, 0, 0},   {20, 20, 1, 0, 20, 0, 20},
+        {-20, -30, 0, 30, 0, 0, 0},  {-30, -20, 0, 0, 0, 30, 0}, {20, 20, 0, 0, 20, 0, 0},  {-20, 20, 0, 0, 20, 20, 0},
+        {20, -20, 0, 20, 0, 0, 20},  {-20, -20, 0, 20, 0, 0, 0}, {30, 20, 0, 0, 0, 0, 30},  {12, -12, 0, 0, 0, 0, 0},
+        {-13, 13, 0, 0, 13, 13, 0},  {-500, 0, 0, 0, 0, 128, 0}, {0, 900, 0, 0, 128, 0, 0}, {20, 20, 1, 0, 20, 0, 20},
         {-20, -30, 1, 30, 0, 20, 0},
     };
     for (const auto& c : cases) {
@@ -380,9 +392,9 @@ TEST_F(Input, EveryDeviceFailureIsRecordedUnderInput)
     struct Case {
         int op, kind, axis, result;
         int code;
-        int ready;       // kx_inp_init's answer
-        int joystick;    // a joystick in use afterwards
-        bool keyboard;   // the keyboard still reads
+        int ready;     // kx_inp_init's answer
+        int joystick;  // a joystick in use afterwards
+        bool keyboard; // the keyboard still reads
     };
     const Case cases[] = {
         {PLAT_DI_OP_CREATE, 0, -1, PLAT_DIERR_GENERIC, 0, 0, 0, false},

@@ -22,8 +22,8 @@ int g_module = -1;
 kx_list* g_files = nullptr;
 int g_open_count = 0;
 kx_io_observer g_observer = nullptr;
-std::string g_root;           // where names are resolved
-std::string g_resource;       // the resource file's real path, when it has members
+std::string g_root;     // where names are resolved
+std::string g_resource; // the resource file's real path, when it has members
 std::uint8_t* g_table = nullptr;
 kx_resource_entry* g_entries = nullptr;
 int g_entry_count = 0;
@@ -117,7 +117,8 @@ bool load_table(const char* path)
                     }
                     const std::uint8_t* info = g_table + at;
                     at += KX_RESOURCE_INFO;
-                    const unsigned long long end = static_cast<unsigned long long>(kx_get_le32(info)) + kx_get_le32(info + 4);
+                    const unsigned long long end =
+                        static_cast<unsigned long long>(kx_get_le32(info)) + kx_get_le32(info + 4);
                     if (end > table_offset) {
                         ok = false;
                         break;

@@ -24,16 +24,16 @@ std::string hand_made_resource()
 {
     const std::string member = xored("Hi\nyou", 0x0F); // 6 bytes at offset 0
     const std::string table = xored(std::string("Dat\\A.txt\0alt\0"
-                                                "\x00\x00\x00\x00"  // offset
-                                                "\x06\x00\x00\x00"  // size
-                                                "\x99\x99\x99\x99"  // unused
-                                                "\x0F",             // member key
+                                                "\x00\x00\x00\x00" // offset
+                                                "\x06\x00\x00\x00" // size
+                                                "\x99\x99\x99\x99" // unused
+                                                "\x0F",            // member key
                                                 14 + 13),
                                     0x5A);
-    const std::string trailer("\xCE\xFA\xBE\xBA"  // magic
-                              "\x06\x00\x00\x00"  // table offset
-                              "\x01\x00\x00\x00"  // one member
-                              "\x5A",             // table key
+    const std::string trailer("\xCE\xFA\xBE\xBA" // magic
+                              "\x06\x00\x00\x00" // table offset
+                              "\x01\x00\x00\x00" // one member
+                              "\x5A",            // table key
                               13);
     return member + table + trailer;
 }

@@ -115,8 +115,8 @@ void kx_plr_update()
         for (int i = 0; i < KX_PLR_CONTROLS; ++i) {
             // A player added after the first has no bindings: its states stay 0.
             const std::uint8_t* const* b = player->bindings[i];
-            const auto state = static_cast<std::uint8_t>(read(b[KX_PLR_KEYBOARD]) | read(b[KX_PLR_MOUSE]) |
-                                                         read(b[KX_PLR_JOYSTICK]));
+            const auto state =
+                static_cast<std::uint8_t>(read(b[KX_PLR_KEYBOARD]) | read(b[KX_PLR_MOUSE]) | read(b[KX_PLR_JOYSTICK]));
             player->states[i] = state;
             player->owner->states[i] = state;
         }

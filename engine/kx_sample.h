@@ -11,13 +11,13 @@ enum : int { KX_SAMPLE_NAME = 128, KX_SAMPLE_PLAY_ONCE_SLOTS = 32 };
 
 struct kx_sample {
     char file_name[KX_SAMPLE_NAME];
-    dsnd_buffer_desc desc;   // flags 0xE2, the data size, the format below
-    dsnd_buffer* buffer;     // null until created
+    dsnd_buffer_desc desc;    // flags 0xE2, the data size, the format below
+    dsnd_buffer* buffer;      // null until created
     dsnd_wave_format* format; // points to the next field
-    dsnd_wave_format wave;   // extra_size always 0
-    std::uint8_t* data;      // the "data" chunk, tracked
+    dsnd_wave_format wave;    // extra_size always 0
+    std::uint8_t* data;       // the "data" chunk, tracked
     std::uint32_t data_size;
-    unsigned timer_id;       // the play-once timer, 0 when none
+    unsigned timer_id; // the play-once timer, 0 when none
 };
 
 // What the samples and the stream need of the sound module, which installs it when it starts. Without it

@@ -164,7 +164,7 @@ int kx_snd_mode_byte() { return 16 + 2 * (g_channels == 2) + (g_bits == 16) + g_
 int kx_snd_init(kx_snd_config* config)
 {
     g_module = kx_error_register_module("Sound", &kx_messages_sound);
-    static const kx_sample_device samples_device{kx_snd_ready,  kx_snd_effects_on, kx_snd_volume,
+    static const kx_sample_device samples_device{kx_snd_ready,  kx_snd_effects_on,    kx_snd_volume,
                                                  kx_snd_module, kx_snd_report_config, kx_snd_device};
     kx_sample_install_device(&samples_device);
     g_config = config;

@@ -10,12 +10,12 @@
 // What the game hands to kx_snd_init; the module keeps the pointer and writes the game's variables.
 struct kx_snd_config {
     std::int32_t report;
-    std::int32_t* active;        // receives the last window-activation word (0 while the window is inactive)
-    std::int32_t* music;         // digital music 0 or 1
-    std::int32_t* effects;       // sound effects 0 or 1
-    std::int32_t* music_volume;  // 0..100; -1 without a device; -2 while the music is off
-    std::int32_t* sound_volume;  // 0..100; -1 without a device; -2 while the effects are off
-    std::int32_t* interpolation; // 0, 4 or 8
+    std::int32_t* active;          // receives the last window-activation word (0 while the window is inactive)
+    std::int32_t* music;           // digital music 0 or 1
+    std::int32_t* effects;         // sound effects 0 or 1
+    std::int32_t* music_volume;    // 0..100; -1 without a device; -2 while the music is off
+    std::int32_t* sound_volume;    // 0..100; -1 without a device; -2 while the effects are off
+    std::int32_t* interpolation;   // 0, 4 or 8
     std::int32_t sound_menu_pos;   // position of the Sound menu in the menu bar, 0 for none
     std::int32_t quality_menu_pos; // position of the Music Quality submenu in it, 0 for none
 };
@@ -89,10 +89,10 @@ int kx_snd_ready();
 int kx_snd_effects_on();
 int kx_snd_music_on();
 int kx_snd_music_playing();
-int kx_snd_volume();       // the sound volume 0..100
-int kx_snd_music_level();  // the music volume 0..100
+int kx_snd_volume();      // the sound volume 0..100
+int kx_snd_music_level(); // the music volume 0..100
 int kx_snd_quality();
-int kx_snd_module();       // the module number in the error registry
+int kx_snd_module(); // the module number in the error registry
 const kx_module_config* kx_snd_report_config();
 dsnd_object* kx_snd_device();
 dsnd_buffer* kx_snd_music_buffer();

@@ -37,7 +37,10 @@ void qmx_host_random(std::uint32_t* out)
         *out = (r1 << 15) + r2 + (r3 << 17);
 }
 
-void qmx_init_host() { qmx_init(qmx_host_alloc, qmx_host_debug, qmx_host_free, nullptr, nullptr, nullptr, qmx_host_random); }
+void qmx_init_host()
+{
+    qmx_init(qmx_host_alloc, qmx_host_debug, qmx_host_free, nullptr, nullptr, nullptr, qmx_host_random);
+}
 
 namespace {
 
@@ -59,7 +62,6 @@ void shutdown() { qmx_shutdown(); }
 
 } // namespace
 
-const kx_snd_mixer kx_snd_qmx_mixer{qmx_pool_create, pool_release,     qmx_init_host,       set_format,
-                                    qmx_load_s3m,    qmx_set_module_slot, qmx_free_module, play_slot,
-                                    qmx_reset_playback, set_params,    mix,                 qmx_stop,
-                                    qmx_free_buffers, shutdown};
+const kx_snd_mixer kx_snd_qmx_mixer{
+    qmx_pool_create, pool_release,       qmx_init_host, set_format, qmx_load_s3m, qmx_set_module_slot, qmx_free_module,
+    play_slot,       qmx_reset_playback, set_params,    mix,        qmx_stop,     qmx_free_buffers,    shutdown};

@@ -239,7 +239,8 @@ TEST_F(Sound, NoDeviceRunsSilentAndEverythingElseGoesOn)
 
 TEST_F(Sound, SettingsLoadApplyAndSaveAgain)
 {
-    dir.write("settings.ini", "[Sound]\nDigitalMusic=0\nSoundEffects=1\nMusicVolume=40\nSoundVolume=150\nInterpolation=5\n");
+    dir.write("settings.ini",
+              "[Sound]\nDigitalMusic=0\nSoundEffects=1\nMusicVolume=40\nSoundVolume=150\nInterpolation=5\n");
     ASSERT_EQ(start(true), 1);
     EXPECT_EQ(music, 0);
     EXPECT_EQ(music_volume, -2);
@@ -339,8 +340,8 @@ struct ramp_mixer {
     static void stop() { ++stops; }
     static void nothing() {}
 
-    static constexpr kx_snd_mixer table{pool_create, pool_release, init_host, set_format, load,  set_slot, free_module,
-                                        play_slot,   reset,        set_params, mix,      stop, nothing,  nothing};
+    static constexpr kx_snd_mixer table{pool_create, pool_release, init_host,  set_format, load, set_slot, free_module,
+                                        play_slot,   reset,        set_params, mix,        stop, nothing,  nothing};
     static void clear()
     {
         frame = mix_calls = stops = pool_blocks = 0;
@@ -397,7 +398,10 @@ TEST_F(Sound, RingRefillsBehindThePlayCursorAndPlaysInOrder)
     // The game's 10 ms timer refills the ring on each tick.
     tick_song = song;
     const unsigned timer = plat_timer_set_event(
-        10, 1, [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) { tick_result = kx_mus_update(tick_song); },
+        10, 1,
+        [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+            tick_result = kx_mus_update(tick_song);
+        },
         0, PLAT_TIME_PERIODIC);
     ASSERT_NE(timer, 0u);
     std::vector<std::int16_t> heard = {};

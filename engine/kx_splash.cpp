@@ -187,8 +187,7 @@ plat_lresult kx_splash_wndproc(plat_window* window, unsigned message, plat_wpara
         if (kx_dsp_g.fullscreen)
             return 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return plat_def_window_proc(window, message, wparam, lparam);
 }

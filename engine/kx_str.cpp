@@ -22,8 +22,7 @@ bool refused(const void* text, int code = 3)
     return true;
 }
 
-template <typename... Args>
-char* format(char* buffer, std::size_t capacity, const char* pattern, Args... args)
+template <typename... Args> char* format(char* buffer, std::size_t capacity, const char* pattern, Args... args)
 {
     if (buffer && capacity > 0)
         std::snprintf(buffer, capacity, pattern, args...);

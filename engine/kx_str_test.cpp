@@ -78,8 +78,14 @@ TEST(StringConversions, TakeTheBuffersCapacity)
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"  42x", 42}, {"-7", -7}, {"+8", 8}, {"abc", 0}, {"", 0}, {"99999999999", 2147483647},
-                 {"-99999999999", -2147483647 - 1}, {"\n 3", 3}};
+    } cases[] = {{"  42x", 42},
+                 {"-7", -7},
+                 {"+8", 8},
+                 {"abc", 0},
+                 {"", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1},
+                 {"\n 3", 3}};
     for (const Case& c : cases)
         EXPECT_EQ(kx_str_to_int(c.text), c.value) << c.text;
     EXPECT_FLOAT_EQ(kx_str_to_float("2.5 units"), 2.5f);

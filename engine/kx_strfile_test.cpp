@@ -154,8 +154,8 @@ TEST_F(StringFiles, FailedRewriteLeavesTheOriginalReadable)
     if (geteuid() != 0) {
         std::filesystem::permissions(dir.file("s.ini"), std::filesystem::perms::none);
         EXPECT_EQ(kx_io_put_string("Sound", "Music", "9", "s.ini"), 0);
-        std::filesystem::permissions(dir.file("s.ini"), std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_write);
+        std::filesystem::permissions(dir.file("s.ini"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         EXPECT_EQ(dir.read("s.ini"), before);
 
         // A directory that refuses writes.

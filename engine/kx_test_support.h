@@ -50,7 +50,8 @@ public:
     ~kx_temp_dir()
     {
         std::error_code error;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     error);
         std::filesystem::remove_all(path, error);
     }
     kx_temp_dir(const kx_temp_dir&) = delete;

@@ -88,10 +88,7 @@ bool fill_buffer()
     return true;
 }
 
-void close_file()
-{
-    kx_wav_close(&g_stream.file, &g_stream.format);
-}
+void close_file() { kx_wav_close(&g_stream.file, &g_stream.format); }
 
 } // namespace
 
@@ -252,7 +249,8 @@ int kx_wav_stream_fill()
     }
     g_stream.chunk = std::uint32_t(chunk);
     g_stream.size = std::uint32_t(chunk * k_chunks);
-    const dsnd_buffer_desc desc{DSND_BCAPS_CTRLFREQUENCY | DSND_BCAPS_CTRLPAN | DSND_BCAPS_CTRLVOLUME, g_stream.size, f};
+    const dsnd_buffer_desc desc{DSND_BCAPS_CTRLFREQUENCY | DSND_BCAPS_CTRLPAN | DSND_BCAPS_CTRLVOLUME, g_stream.size,
+                                f};
     if (dsnd_failed(dsnd_create_buffer(device, &desc, &g_stream.buffer))) {
         g_stream.buffer = nullptr;
         close_file();
@@ -327,8 +325,8 @@ void kx_wav_stream_timer(unsigned, unsigned, std::uintptr_t, std::uintptr_t, std
     g_stream.last_play = play;
     void *part1 = nullptr, *part2 = nullptr;
     std::uint32_t bytes1 = 0, bytes2 = 0;
-    if (dsnd_failed(dsnd_buffer_lock(g_stream.buffer, g_stream.write_pos, g_stream.chunk, &part1, &bytes1, &part2,
-                                     &bytes2, 0)))
+    if (dsnd_failed(
+            dsnd_buffer_lock(g_stream.buffer, g_stream.write_pos, g_stream.chunk, &part1, &bytes1, &part2, &bytes2, 0)))
         return;
     if (g_stream.end_of_data) {
         --g_stream.chunks_left;

@@ -49,7 +49,8 @@ inline void write_pictures()
     static const bool written = [] {
         const std::string& dir = engine_fuzz::scratch_dir();
         auto put = [&](const std::string& name, const std::string& bytes) {
-            engine_fuzz::write_file(dir + "/" + name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            engine_fuzz::write_file(dir + "/" + name, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size());
         };
         for (int t = 0; t < 4; ++t)
             put("tex" + std::to_string(t) + ".pcx", pcx(8, 8, t * 64));

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> frame(64 * 48 + 256, 0xA5);
         Render_Target = frame.data() + 128;
         const double c = Engine_Params.cell_size, w = Engine_Params.world_width * c, h = Engine_Params.world_height * c;
-        const double cameras[][3] = {{w / 2, 10, h + 20}, {w / 2, 2, h / 2}, {0, 30, h}, {w, -5, h / 3}, {-w, 8, 3 * h}};
+        const double cameras[][3] = {
+            {w / 2, 10, h + 20}, {w / 2, 2, h / 2}, {0, 30, h}, {w, -5, h / 3}, {-w, 8, 3 * h}};
         for (int mode = 0; mode < 2; ++mode)
             for (const auto& camera : cameras) {
                 Draw_Background(camera[0], camera[1]);
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         Render_Target = nullptr;
         for (int i = 0; i < 128; ++i)
-            if (frame[static_cast<std::size_t>(i)] != 0xA5 || frame[frame.size() - 1 - static_cast<std::size_t>(i)] != 0xA5)
+            if (frame[static_cast<std::size_t>(i)] != 0xA5 ||
+                frame[frame.size() - 1 - static_cast<std::size_t>(i)] != 0xA5)
                 std::abort();
         if (pictures_checksum() != before)
             std::abort();

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     plat::MidiFile file;
     std::string error;
     if (plat::parseMidiFile(data, size, file, error)) {

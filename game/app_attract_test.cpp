@@ -42,7 +42,7 @@ struct Attract_Watch {
     bool read = false;
     std::string error;
     std::vector<Attract_Entry> list;
-    std::vector<int> frames; // an animation's frame count from its header, 0 for the other entries
+    std::vector<int> frames;      // an animation's frame count from its header, 0 for the other entries
     std::vector<Entry_Seen> seen; // in the order they played
     int current_next = -1;        // attract.next_entry as last seen
     Entry_Seen now;

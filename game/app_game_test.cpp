@@ -59,7 +59,8 @@ protected:
         const std::string key = "Class=KxfalrokMainWindow";
         const std::size_t at = texts.find(key);
         ASSERT_NE(at, std::string::npos);
-        texts.replace(at, key.size(), "Class=KxWholeProgram" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+        texts.replace(at, key.size(),
+                      "Class=KxWholeProgram" + std::to_string(getpid()) + "_" + std::to_string(++serial));
         dir.write("DATA/TEXTS.TXT", texts);
         std::filesystem::current_path(dir.path);
         App_Set_Pass_Hook(on_pass);
@@ -244,7 +245,8 @@ TEST_F(WholeProgram, TheRendererTakesTheViewSizeOfADisplayChangeAtOnce)
             ++checked;
             width_after = view->buffer_width;
             during_animation += Anim_Playing() ? 1 : 0;
-            if (Engine_Params.view_max_x != view->buffer_width - 1 || Engine_Params.view_max_y != view->buffer_height - 1)
+            if (Engine_Params.view_max_x != view->buffer_width - 1 ||
+                Engine_Params.view_max_y != view->buffer_height - 1)
                 ++mismatched;
         }
         if (pass == 900)

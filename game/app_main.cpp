@@ -57,21 +57,16 @@ using app_files::kTextsFile;
 const char kApplication[] = "Application";
 
 // How far start-up got: shutdown takes down exactly what came up.
-enum Stage {
-    STAGE_NONE,
-    STAGE_BASE,
-    STAGE_FILES,
-    STAGE_DISPLAY,
-    STAGE_INPUT,
-    STAGE_SOUND,
-    STAGE_STARTED,
-    STAGE_TIMER
-};
+enum Stage { STAGE_NONE, STAGE_BASE, STAGE_FILES, STAGE_DISPLAY, STAGE_INPUT, STAGE_SOUND, STAGE_STARTED, STAGE_TIMER };
 
 const kx_dsp_preset kPresets[] = {
     {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
-const kx_dsp_language kLanguages[] = {
-    {"English", "eng", 1}, {"Fran\xc3\xa7" "ais", "fre", 2}, {"Espa\xc3\xb1ol", "spa", 3}, {nullptr, nullptr, 0}};
+const kx_dsp_language kLanguages[] = {{"English", "eng", 1},
+                                      {"Fran\xc3\xa7"
+                                       "ais",
+                                       "fre", 2},
+                                      {"Espa\xc3\xb1ol", "spa", 3},
+                                      {nullptr, nullptr, 0}};
 
 // The effects by sound id - 1; id 22 has no file and its slot stays empty.
 static_assert(app_files::kSampleCount == APP_SAMPLE_SLOTS - 1);
@@ -139,7 +134,10 @@ template <typename T> T* traced(T* result)
     return result;
 }
 
-std::int32_t read_flag(std::int32_t& flag) { return std::atomic_ref<std::int32_t>(flag).load(std::memory_order_relaxed); }
+std::int32_t read_flag(std::int32_t& flag)
+{
+    return std::atomic_ref<std::int32_t>(flag).load(std::memory_order_relaxed);
+}
 
 void set_key(int code)
 {
@@ -193,8 +191,14 @@ void configure()
     g_dsp.window_proc = Game_Window_Hook;
     g_start = kx_dsp_start_config{0, &g_mode, &g_view, View_Resize_Callback, 1, 1};
     g_io_config = kx_io_config{0, g_resource_file, g_settings_file, nullptr};
-    g_snd_config = kx_snd_config{0, &g_sound_active, &g_digital_music, &g_sound_effects,
-                                 &g_music_volume, &g_sound_volume, &g_interpolation, APP_MENU_SOUND,
+    g_snd_config = kx_snd_config{0,
+                                 &g_sound_active,
+                                 &g_digital_music,
+                                 &g_sound_effects,
+                                 &g_music_volume,
+                                 &g_sound_volume,
+                                 &g_interpolation,
+                                 APP_MENU_SOUND,
                                  APP_MENU_QUALITY};
 }
 
@@ -781,8 +785,7 @@ plat_lresult Game_Window_Hook(plat_window* window, unsigned message, plat_wparam
         default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     kx_inp_wndproc(window, message, wparam, lparam);
     kx_snd_wndproc(window, message, wparam, lparam);
@@ -938,7 +941,8 @@ int Show_Help(int context)
     if (g_fullscreen)
         kx_dsp_toggle_fullscreen();
     kx_dsp_activate(2);
-    const bool opened = plat_help(g_dsp.main_window, g_help_file, PLAT_HELP_CONTEXT, static_cast<std::uintptr_t>(context));
+    const bool opened =
+        plat_help(g_dsp.main_window, g_help_file, PLAT_HELP_CONTEXT, static_cast<std::uintptr_t>(context));
     if (opened)
         g_help_open = 1;
     else

@@ -22,8 +22,7 @@ int WinMain(void* instance, void* previous_instance, const char* command_line, i
 int App_Start_Failed();
 
 // The 10 ms multimedia-timer callback, on the timer's own thread.
-void Timer_Tick(unsigned id, unsigned message, std::uintptr_t user, std::uintptr_t reserved1,
-                std::uintptr_t reserved2);
+void Timer_Tick(unsigned id, unsigned message, std::uintptr_t user, std::uintptr_t reserved1, std::uintptr_t reserved2);
 // Replaces the current music module by the one named (an empty or null name only stops), or stops it.
 void Music_Play(const char* file_name);
 void Music_Stop();

@@ -105,7 +105,8 @@ protected:
         // Each run a window class of its own: a class stays claimed for as long as the process runs.
         std::string own = texts;
         const auto at = own.find("\nClass=") + 7;
-        own.replace(at, own.find_first_of("\r\n", at) - at, "Golden" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+        own.replace(at, own.find_first_of("\r\n", at) - at,
+                    "Golden" + std::to_string(getpid()) + "_" + std::to_string(++serial));
         dir.write("DATA/TEXTS.TXT", own);
         g_dump << "# " << title << "\n";
         const int code = WinMain(nullptr, nullptr, "", PLAT_SW_SHOWNORMAL);

@@ -43,7 +43,7 @@ struct pass_plan {
 };
 pass_plan g_plan;
 std::vector<std::pair<int, plat_msg>> g_extra; // further messages by pass
-std::function<void(int pass)> g_inspect;        // looks at the running program at every pass
+std::function<void(int pass)> g_inspect;       // looks at the running program at every pass
 
 void on_pass(int pass)
 {
@@ -107,10 +107,12 @@ protected:
         static int serial = 0;
         const std::string class_name = "KxProgramTest" + std::to_string(getpid()) + "_" + std::to_string(++serial);
         dir.write("DATA/TEXTS.TXT", "[Application]\r\nStartSplash=Splash\r\nINIFile=TEST.INI\r\nMultiLanguage=1\r\n"
-                                    "Language=2\r\nTitle=Test Game\r\nClass=" + class_name +
-                                        "\r\nHLPFile=HELP.HTM\r\nPALFile=" + palette + "\r\nVersion=Version 9\r\n\r\n"
+                                    "Language=2\r\nTitle=Test Game\r\nClass=" +
+                                        class_name + "\r\nHLPFile=HELP.HTM\r\nPALFile=" + palette +
+                                        "\r\nVersion=Version 9\r\n\r\n"
                                         "[Splash_fre]\r\nBitmap=DATA\\SPL.PCX\r\nText=Chargement\r\n\r\n"
-                                        "[AboutBox_fre]\r\nTitle=A propos de %s\r\nMemory=" + memory_format +
+                                        "[AboutBox_fre]\r\nTitle=A propos de %s\r\nMemory=" +
+                                        memory_format +
                                         "\r\nCopyright1=C1\r\nCopyright2=C2\r\nReserved=R\r\nLicense=L\r\n");
     }
     int run() { return WinMain(nullptr, nullptr, "", PLAT_SW_SHOWNORMAL); }
@@ -213,17 +215,18 @@ TEST_F(ProgramTest, MissingOrDamagedDataIsReportedAndTheSettingsStayAsTheyWere)
     const std::string settings = "[Display]\r\nFullscreen=0\r\nWindowPosition=10,20,320,200\r\n";
     const struct {
         const char* what;
-        const char* file;   // written over, or removed when contents is null
+        const char* file; // written over, or removed when contents is null
         const char* contents;
-        std::size_t size;   // 0: the whole of contents
-        const char* said;   // part of the report
+        std::size_t size; // 0: the whole of contents
+        const char* said; // part of the report
     } cases[] = {
         {"texts missing", "DATA/TEXTS.TXT", nullptr, 0, "DATA\\TEXTS.TXT is missing"},
         {"texts empty", "DATA/TEXTS.TXT", "", 0, "DATA\\TEXTS.TXT is empty"},
         {"texts random", "DATA/TEXTS.TXT", "\x13\x88\xfe\x01garbage\n\x7f[[[=\x02", 0, "DATA\\TEXTS.TXT is damaged"},
         {"resource missing", "3DFALRO.DAT", nullptr, 0, "3DFALRO.DAT is missing"},
         {"resource truncated", "3DFALRO.DAT", "\x01\x02\x03\x04\x05", 0, "3DFALRO.DAT is damaged"},
-        {"resource random", "3DFALRO.DAT", "0123456789abcdefghijklmnopqrstuvwxyz0123456789", 0, "3DFALRO.DAT is damaged"},
+        {"resource random", "3DFALRO.DAT", "0123456789abcdefghijklmnopqrstuvwxyz0123456789", 0,
+         "3DFALRO.DAT is damaged"},
     };
     for (const auto& c : cases) {
         write_data();
@@ -309,10 +312,14 @@ TEST_F(ProgramTest, SoundChecksSurviveALanguageChange)
         if (pass != 30 && pass != 60)
             return;
         plat_menu* bar = plat_get_menu(kx_dsp_g.window);
-        auto on = [bar](unsigned id) { return (plat_get_menu_state(bar, id, PLAT_MF_BYCOMMAND) & PLAT_MF_CHECKED) != 0; };
-        seen.push_back({plat_get_menu_string(bar, 0, PLAT_MF_BYPOSITION), on(KX_SND_CMD_MUSIC), on(KX_SND_CMD_EFFECTS), on(KX_SND_CMD_QUALITY4)});
+        auto on = [bar](unsigned id) {
+            return (plat_get_menu_state(bar, id, PLAT_MF_BYCOMMAND) & PLAT_MF_CHECKED) != 0;
+        };
+        seen.push_back({plat_get_menu_string(bar, 0, PLAT_MF_BYPOSITION), on(KX_SND_CMD_MUSIC), on(KX_SND_CMD_EFFECTS),
+                        on(KX_SND_CMD_QUALITY4)});
     };
-    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, KX_DSP_CMD_LANGUAGE, 0, 0, {}}}, {31, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F2, 0, 0, {}}}};
+    g_extra = {{1, {nullptr, PLAT_WM_COMMAND, KX_DSP_CMD_LANGUAGE, 0, 0, {}}},
+               {31, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F2, 0, 0, {}}}};
     g_plan.at = 70;
     EXPECT_EQ(run(), 0);
     expect_clean_end();
@@ -385,10 +392,10 @@ TEST(FormatCheck, OneConversionOfTheRightKind)
         const char* format;
         char kind;
         int ok;
-    } cases[] = {{"About %s", 's', 1},    {"%-20s!", 's', 1},        {"100%% %s", 's', 1}, {"%d bytes", 'd', 1},
-                 {"%i", 'd', 1},          {"About", 's', 0},         {"%s %s", 's', 0},    {"%d", 's', 0},
-                 {"%s", 'd', 0},          {"%ld bytes", 'd', 0},     {"%*d", 'd', 0},      {"%n%d", 'd', 0},
-                 {"trailing %", 's', 0},  {"%5.2d", 'd', 1}};
+    } cases[] = {{"About %s", 's', 1},   {"%-20s!", 's', 1},    {"100%% %s", 's', 1}, {"%d bytes", 'd', 1},
+                 {"%i", 'd', 1},         {"About", 's', 0},     {"%s %s", 's', 0},    {"%d", 's', 0},
+                 {"%s", 'd', 0},         {"%ld bytes", 'd', 0}, {"%*d", 'd', 0},      {"%n%d", 'd', 0},
+                 {"trailing %", 's', 0}, {"%5.2d", 'd', 1}};
     for (const auto& c : cases)
         EXPECT_EQ(Format_Takes_One(c.format, c.kind), c.ok) << c.format;
     EXPECT_EQ(Format_Takes_One(nullptr, 's'), 0);

@@ -26,9 +26,18 @@ namespace {
 std::vector<std::string> board_def(int columns, int rows, bool explosion)
 {
     std::vector<std::string> def = {
-        "@a " + std::to_string(columns), "@b " + std::to_string(rows), "@c 12", "@d 8", "@e 8", "@f 8",
-        "#FLOOR0 = tex0.pcx", "$WALL0 = tex2.pcx", "^BALL = ball.pcx", "^SPARK0 = spark0.pcx",
-        "^SPARK1 = spark1.pcx", "% 1 = FLOOR0, NULL, NULL, NULL, NULL, NULL",
+        "@a " + std::to_string(columns),
+        "@b " + std::to_string(rows),
+        "@c 12",
+        "@d 8",
+        "@e 8",
+        "@f 8",
+        "#FLOOR0 = tex0.pcx",
+        "$WALL0 = tex2.pcx",
+        "^BALL = ball.pcx",
+        "^SPARK0 = spark0.pcx",
+        "^SPARK1 = spark1.pcx",
+        "% 1 = FLOOR0, NULL, NULL, NULL, NULL, NULL",
     };
     if (explosion)
         def.push_back("<SPR_ANIMATED_EXPLOSION = SPARK0 2, SPARK1 3");

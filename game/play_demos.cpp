@@ -156,8 +156,8 @@ bool Demo_File_Parse(const std::uint8_t* data, std::size_t size, const char* nam
         return refuse("holds " + std::to_string(steps) + " steps; at most " + std::to_string(DEMO_MAX_STEPS) +
                       " can be played");
     if (draws < 0 || draws > DEMO_MAX_DRAWS)
-        return refuse("holds " + std::to_string(draws) + " random values; at most " +
-                      std::to_string(DEMO_MAX_DRAWS) + " can be played");
+        return refuse("holds " + std::to_string(draws) + " random values; at most " + std::to_string(DEMO_MAX_DRAWS) +
+                      " can be played");
     const std::size_t expected = DEMO_HEADER + static_cast<std::size_t>(steps) + 4 * static_cast<std::size_t>(draws);
     if (size != expected)
         return refuse("holds " + std::to_string(size) + " bytes where its counts make " + std::to_string(expected));
@@ -190,7 +190,8 @@ bool Attract_Parse(const char* data, std::size_t size, std::vector<Attract_Entry
         Attract_Entry entry{};
         if (line[0] == '$') {
             if (line.size() < 6 || !std::isdigit(static_cast<unsigned char>(line[1])) ||
-                !std::isdigit(static_cast<unsigned char>(line[2])) || !std::isdigit(static_cast<unsigned char>(line[3])))
+                !std::isdigit(static_cast<unsigned char>(line[2])) ||
+                !std::isdigit(static_cast<unsigned char>(line[3])))
                 return refuse("a still board needs three digits, a separator and a board level's name");
             entry.kind = Attract_Entry::Still;
             entry.still_time = static_cast<float>((line[1] - '0') * 100 + (line[2] - '0') * 10 + (line[3] - '0'));

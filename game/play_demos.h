@@ -15,7 +15,7 @@
 using app_files::kAttractFile;
 enum : int {
     DEMO_HEADER = 13,
-    ATTRACT_LINE_MAX = 999,    // a line of the attract list
+    ATTRACT_LINE_MAX = 999,     // a line of the attract list
     ATTRACT_ANIMATION_MAX = 54, // an animation's file name
     FALLBACK_STILL_TICKS = 1000,
 };
@@ -47,11 +47,11 @@ bool Attract_Parse(const char* data, std::size_t size, std::vector<Attract_Entry
 
 // The attract state.
 struct Attract_State {
-    std::int32_t next_entry = 0;   // kept from call to call, and across games
-    float still_board_timer = 0;   // ticks of 10 ms; while positive no game step runs, only the background draws
+    std::int32_t next_entry = 0; // kept from call to call, and across games
+    float still_board_timer = 0; // ticks of 10 ms; while positive no game step runs, only the background draws
     bool still_board_loaded = false;
-    bool attract_music = true;     // the attract music is asked for when the next entry starts
-    std::string refusal;           // why the last entry passed over could not play (empty when none)
+    bool attract_music = true; // the attract music is asked for when the next entry starts
+    std::string refusal;       // why the last entry passed over could not play (empty when none)
 };
 extern Attract_State attract;
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-std::string demo_file(int set_size, std::int32_t level, std::int32_t steps, std::int32_t draws,
-                      int steps_present = -1, int draws_present = -1)
+std::string demo_file(int set_size, std::int32_t level, std::int32_t steps, std::int32_t draws, int steps_present = -1,
+                      int draws_present = -1)
 {
     kx_byte_writer out;
     out.u8(static_cast<std::uint8_t>(set_size)).s32(level).s32(steps).s32(draws);
@@ -96,9 +96,20 @@ TEST(Attract_List, ListsAndWhatEachGives)
         {"a still board without its digits", "$3x0 level\\b.def\r\n", "data\\demos.dat, line 1: a still board", {}, 0},
         {"a still board without a name", "\r\n$300 \r\n", "data\\demos.dat, line 2: a still board", {}, 0},
         {"a demonstration without a name", "#\r\n", "data\\demos.dat, line 1: the entry has no file name", {}, 0},
-        {"an animation name of 54", std::string("@").append(54, 'a'), nullptr, {{K::Animation, std::string(54, 'a')}}, 1},
-        {"an animation name of 55", std::string("@").append(55, 'a'), "data\\demos.dat, line 1: an animation's name", {}, 0},
-        {"a line of 1000 characters", std::string("#").append(999, 'a'), "data\\demos.dat, line 1: the line is longer", {},
+        {"an animation name of 54",
+         std::string("@").append(54, 'a'),
+         nullptr,
+         {{K::Animation, std::string(54, 'a')}},
+         1},
+        {"an animation name of 55",
+         std::string("@").append(55, 'a'),
+         "data\\demos.dat, line 1: an animation's name",
+         {},
+         0},
+        {"a line of 1000 characters",
+         std::string("#").append(999, 'a'),
+         "data\\demos.dat, line 1: the line is longer",
+         {},
          0},
     };
     for (const List_Case& c : cases) {
@@ -245,7 +256,8 @@ TEST_F(Attract, ADamagedDemonstrationPassesItsTurnToTheNextEntry)
     write("LEVEL\\GOOD.DEM", demo_file(7, 2, 4, 4));
     Demo_Init();
     EXPECT_EQ(game.level, 2);
-    EXPECT_EQ(attract.refusal, "The demonstration file LEVEL\\BAD.DEM has a piece set of 9 pieces; only 7 and 17 are played");
+    EXPECT_EQ(attract.refusal,
+              "The demonstration file LEVEL\\BAD.DEM has a piece set of 9 pieces; only 7 and 17 are played");
     EXPECT_EQ(attract.next_entry, 2);
 }
 

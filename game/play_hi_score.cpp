@@ -122,7 +122,8 @@ bool Hi_Score_Save()
         ok = kx_io_fclose(file) == 0 && ok;
     }
     char from[4096], to[4096];
-    const bool resolved = kx_io_resolve(temporary.c_str(), from, sizeof from) && kx_io_resolve(kHiScoreFile, to, sizeof to);
+    const bool resolved =
+        kx_io_resolve(temporary.c_str(), from, sizeof from) && kx_io_resolve(kHiScoreFile, to, sizeof to);
     if (ok)
         ok = resolved && std::rename(from, to) == 0;
     if (!ok) {

@@ -85,19 +85,17 @@ TEST_F(Hi_Scores, ShortAndDamagedFilesKeepTheirWholeGoodRecords)
         {"one record and a half", good.substr(0, 12), Hi_Score_Read::Damaged, 1000, 100, "AZZ"},
         {"79 bytes: the last record is not whole", good.substr(0, 79), Hi_Score_Read::Damaged, 1000, 100, "AZZ"},
         {"81 bytes", good + "x", Hi_Score_Read::Damaged, 1000, 100, "AZZ"},
-        {"names without a terminator keep three letters", record(50, "ABCD") + good.substr(8), Hi_Score_Read::Read,
-         50, 100, "ABC"},
+        {"names without a terminator keep three letters", record(50, "ABCD") + good.substr(8), Hi_Score_Read::Read, 50,
+         100, "ABC"},
         {"a short name", record(50, std::string("AB\0\0", 4)) + good.substr(8), Hi_Score_Read::Read, 50, 100, "AB"},
-        {"a letter outside the alphabet", record(50, "AbC") + good.substr(8), Hi_Score_Read::Damaged, 100, 100,
-         "AAA"},
+        {"a letter outside the alphabet", record(50, "AbC") + good.substr(8), Hi_Score_Read::Damaged, 100, 100, "AAA"},
         {"a byte above 127", record(50, "A\xC9Z") + good.substr(8), Hi_Score_Read::Damaged, 100, 100, "AAA"},
         {"a negative score", record(-1, "ABC") + good.substr(8), Hi_Score_Read::Damaged, 100, 100, "AAA"},
     };
     for (const File_Case& c : cases) {
         SCOPED_TRACE(c.name);
         Hi_Score_Table table;
-        EXPECT_EQ(Hi_Score_Parse(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), table),
-                  c.read);
+        EXPECT_EQ(Hi_Score_Parse(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), table), c.read);
         EXPECT_EQ(table.score[0], c.score0);
         EXPECT_EQ(table.score[9], c.score9);
         EXPECT_STREQ(table.name[0], c.name0);
@@ -162,21 +160,18 @@ TEST_F(Hi_Scores, TheNameEntryKeysAndTheSavedName)
         char letters[4];
         int cursor;
     } steps[] = {
-        {72, "BAA", 0},  // up on A gives B
-        {80, "AAA", 0},  // down again
-        {80, " AA", 0},  // down on A gives the blank
-        {80, "=AA", 0},  // down on the blank gives '='
-        {72, " AA", 0},  // up on '=' gives the blank
-        {75, " AA", 0},  // left at the first letter stays
-        {77, " AA", 1},  // right
-        {72, " BA", 1},
-        {57, " BA", 2},  // Space moves on
-        {77, " BA", 3},  // right onto the end mark
-        {72, " BA", 3},  // up and down do nothing there
-        {80, " BA", 3},
-        {77, " BA", 3},  // nothing right of the end mark
-        {75, " BA", 2},
-        {28, " BA", 3},  // Enter moves on
+        {72, "BAA", 0},                 // up on A gives B
+        {80, "AAA", 0},                 // down again
+        {80, " AA", 0},                 // down on A gives the blank
+        {80, "=AA", 0},                 // down on the blank gives '='
+        {72, " AA", 0},                 // up on '=' gives the blank
+        {75, " AA", 0},                 // left at the first letter stays
+        {77, " AA", 1},                 // right
+        {72, " BA", 1}, {57, " BA", 2}, // Space moves on
+        {77, " BA", 3},                 // right onto the end mark
+        {72, " BA", 3},                 // up and down do nothing there
+        {80, " BA", 3}, {77, " BA", 3}, // nothing right of the end mark
+        {75, " BA", 2}, {28, " BA", 3}, // Enter moves on
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.key);

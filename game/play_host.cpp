@@ -8,8 +8,8 @@ Play_Host play_host = {};
 
 namespace {
 
-void board_text(const char* text, double left, double top, int tint, int light, int blend, double height,
-                double width, double advance)
+void board_text(const char* text, double left, double top, int tint, int light, int blend, double height, double width,
+                double advance)
 {
     Draw_Sprite_Text(text, left, top, tint, light, static_cast<std::uint8_t>(blend), height, width, 0, 0, advance);
 }
@@ -17,8 +17,8 @@ void board_text(const char* text, double left, double top, int tint, int light, 
 void board_sprite(int sprite, double left, double top, int tint, int light, int blend, double height, double width,
                   bool mirror_x, bool mirror_y)
 {
-    Draw_Sprite_At(static_cast<std::int16_t>(sprite), left, top, tint, light, static_cast<std::uint8_t>(blend),
-                   height, width, mirror_x, mirror_y);
+    Draw_Sprite_At(static_cast<std::int16_t>(sprite), left, top, tint, light, static_cast<std::uint8_t>(blend), height,
+                   width, mirror_x, mirror_y);
 }
 
 bool board_sprite_def(int number, Play_Sprite* out)
@@ -76,14 +76,11 @@ void Play_Text(const char* text, double left, double top, int tint, int light, i
         play_host.draw_text(text, left, top, tint, light, blend, height, width, advance);
 }
 
-void Play_Draw_Sprite(int sprite, double left, double top, int tint, int light, int blend, double height,
-                      double width, bool mirror_x, bool mirror_y)
+void Play_Draw_Sprite(int sprite, double left, double top, int tint, int light, int blend, double height, double width,
+                      bool mirror_x, bool mirror_y)
 {
     if (play_host.draw_sprite)
         play_host.draw_sprite(sprite, left, top, tint, light, blend, height, width, mirror_x, mirror_y);
 }
 
-bool Play_Sprite_Of(int number, Play_Sprite* out)
-{
-    return play_host.sprite && play_host.sprite(number, out);
-}
+bool Play_Sprite_Of(int number, Play_Sprite* out) { return play_host.sprite && play_host.sprite(number, out); }

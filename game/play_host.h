@@ -38,8 +38,8 @@ struct Play_Host {
     void (*set_ticks)(int ticks); // the shell's tick count: a new game sets 1 so the next pass draws at once
 
     // The menu's actions.
-    void (*show_help)();  // Show_Help(110)
-    void (*quit)();       // Quit_Program
+    void (*show_help)(); // Show_Help(110)
+    void (*quit)();      // Quit_Program
     // The sound module's volumes: 0..100, -1 when no device can play, -2 while switched off.
     int (*music_volume)();
     int (*sound_volume)();
@@ -65,6 +65,6 @@ void Play_Clear_Key(int scan_code);
 bool Play_Any_Key();
 void Play_Text(const char* text, double left, double top, int tint, int light, int blend, double height, double width,
                double advance);
-void Play_Draw_Sprite(int sprite, double left, double top, int tint, int light, int blend, double height,
-                      double width, bool mirror_x = false, bool mirror_y = false);
+void Play_Draw_Sprite(int sprite, double left, double top, int tint, int light, int blend, double height, double width,
+                      bool mirror_x = false, bool mirror_y = false);
 bool Play_Sprite_Of(int number, Play_Sprite* out);

@@ -37,10 +37,7 @@ constexpr int kNoMessage = -1; // an empty line of a page
 bool ready() { return game.key_delay == 0; }
 
 // A text's glyph size: the given one, smaller when length x (size - 2) would pass the room.
-int banner_size(int length, int size, int room_factor)
-{
-    return length * room_factor > 125 ? 125 / length + 2 : size;
-}
+int banner_size(int length, int size, int room_factor) { return length * room_factor > 125 ? 125 / length + 2 : size; }
 
 // A text centred on x = 80 with glyphs size wide, as the banner, pause and game-over texts are drawn.
 void centred_text(const char* text, int size, int factor, int height, double y)
@@ -137,24 +134,23 @@ Page page_of(int page)
     switch (page) {
     case MENU_MAIN:
         return {{message(attract_mode() ? 0 : 1), message(2), message(3), message(4), message(23), message(6)}, 0, 5};
-    case MENU_QUIT:
-        return {{message(7), message(8), message(9), "", message(10), message(11)}, 4, 5};
-    case MENU_END_GAME:
-        return {{message(12), message(13), message(14), "", message(15), message(16)}, 4, 5};
+    case MENU_QUIT: return {{message(7), message(8), message(9), "", message(10), message(11)}, 4, 5};
+    case MENU_END_GAME: return {{message(12), message(13), message(14), "", message(15), message(16)}, 4, 5};
     case MENU_PREFERENCES:
         return {{message(p.Rotate_Clockwise ? 44 : 45), message(p.Animated_Pieces ? 34 : 35),
                  message(p.Board_Floor ? 36 : 37), message(p.Board_Shake ? 38 : 39), message(p.Stars ? 40 : 41),
                  message(p.Planets ? 42 : 43), message(32)},
-                0, 6};
+                0,
+                6};
     case MENU_SOUND_DISPLAY: {
         const bool full = play_host.fullscreen && play_host.fullscreen();
         return {{volume_text(music_volume(), 24, 25, 57, 58, "Cant find volume bar for music!"),
                  volume_text(sound_volume(), 26, 27, 55, 56, "Cant find volume bar for sound!"),
                  message(full ? 29 : 28), message(31), message(30), message(32)},
-                0, 5};
+                0,
+                5};
     }
-    case MENU_GAME_TYPE:
-        return {{"", message(46), message(47), message(32)}, 1, 3};
+    case MENU_GAME_TYPE: return {{"", message(46), message(47), message(32)}, 1, 3};
     default: // the high scores draw themselves and have no items
         return {{}, 1, 0};
     }
@@ -227,7 +223,10 @@ void choose()
                 New_Game();
             }
             break;
-        case 1: menu.page = MENU_PREFERENCES; menu.cursor = 0; break;
+        case 1:
+            menu.page = MENU_PREFERENCES;
+            menu.cursor = 0;
+            break;
         case 2:
             Hi_Score_Load();
             menu.page = MENU_HIGH_SCORES;
@@ -237,7 +236,10 @@ void choose()
             if (play_host.show_help)
                 play_host.show_help();
             break;
-        case 4: menu.page = MENU_SOUND_DISPLAY; menu.cursor = 0; break;
+        case 4:
+            menu.page = MENU_SOUND_DISPLAY;
+            menu.cursor = 0;
+            break;
         case 5: menu.page = MENU_QUIT; break;
         }
         break;
@@ -291,7 +293,10 @@ void choose()
             if (play_host.hires_fullscreen)
                 play_host.hires_fullscreen();
             break;
-        case 5: menu.page = MENU_MAIN; menu.cursor = 4; break;
+        case 5:
+            menu.page = MENU_MAIN;
+            menu.cursor = 4;
+            break;
         }
         break;
     case MENU_GAME_TYPE:
@@ -500,7 +505,8 @@ void Draw_Overlays(float elapsed)
 
 void Clear_Game_Keys()
 {
-    static constexpr int kKeys[] = {1, 12, 13, 15, 25, 28, 30, 31, 35, 57, 63, 64, 65, 66, 72, 73, 74, 75, 77, 78, 80, 81};
+    static constexpr int kKeys[] = {1,  12, 13, 15, 25, 28, 30, 31, 35, 57, 63,
+                                    64, 65, 66, 72, 73, 74, 75, 77, 78, 80, 81};
     for (int k : kKeys)
         Play_Clear_Key(k);
 }

@@ -97,7 +97,13 @@ TEST_F(Menu, KeyPressesAndThePageAndCursorTheyLeadTo)
         {"Escape in a game opens paused", false, {ESC}, true, MENU_MAIN, 0, true},
         {"Escape again resumes", false, {ESC, ESC}, false, MENU_MAIN, 0, false},
         {"any key in the attract loop opens unpaused", true, {KEY_Z}, true, MENU_MAIN, 0, false},
-        {"down on the last item wraps to the first", false, {ESC, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN}, true, 0, 0, true},
+        {"down on the last item wraps to the first",
+         false,
+         {ESC, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN},
+         true,
+         0,
+         0,
+         true},
         {"up on the first wraps to the last", false, {ESC, UP}, true, MENU_MAIN, 5, true},
         {"quit opens on the answer no", false, {ESC, UP, ENTER}, true, MENU_QUIT, 5, true},
         {"up on item 4 of the quit page wraps to 5", false, {ESC, UP, ENTER, UP, UP}, true, MENU_QUIT, 5, true},
@@ -112,7 +118,12 @@ TEST_F(Menu, KeyPressesAndThePageAndCursorTheyLeadTo)
         {"its back item", false, {ESC, UP, UP, ENTER, UP, ENTER}, true, MENU_MAIN, 4, true},
         {"the game type, classic chosen last", true, {KEY_Z, ENTER}, true, MENU_GAME_TYPE, 1, false},
         {"the game type's back item", true, {KEY_Z, ENTER, UP, ENTER}, true, MENU_MAIN, 0, false},
-        {"the game type's cursor stays off its empty line", true, {KEY_Z, ENTER, UP, UP, UP}, true, MENU_GAME_TYPE, 1,
+        {"the game type's cursor stays off its empty line",
+         true,
+         {KEY_Z, ENTER, UP, UP, UP},
+         true,
+         MENU_GAME_TYPE,
+         1,
          false},
     };
     for (const Keys_Case& c : cases) {
@@ -208,8 +219,13 @@ TEST_F(Menu, VolumeItemsShowTheirBarOrTheirState)
     const struct {
         int volume;
         const char* text;
-    } cases[] = {{100, "M24 ---------*"}, {10, "M24 *---------"}, {5, "M24 *---------"}, {50, "M24 ----*-----"},
-                 {0, "M25"},          {-1, "M57"},           {-2, "M58"}};
+    } cases[] = {{100, "M24 ---------*"},
+                 {10, "M24 *---------"},
+                 {5, "M24 *---------"},
+                 {50, "M24 ----*-----"},
+                 {0, "M25"},
+                 {-1, "M57"},
+                 {-2, "M58"}};
     for (const auto& c : cases) {
         music_volume = c.volume;
         pass();

@@ -66,8 +66,8 @@ constexpr Preference_Key kPreferenceKeys[] = {
 
 } // namespace
 
-bool Texts_Parse(const char* data, std::size_t size, int max, const char* too_many,
-                 std::vector<std::string>& out, std::string& error)
+bool Texts_Parse(const char* data, std::size_t size, int max, const char* too_many, std::vector<std::string>& out,
+                 std::string& error)
 {
     std::vector<std::string> read;
     std::size_t at = 0;
@@ -166,8 +166,8 @@ void Load_Preferences()
     const Game_Preferences defaults;
     for (const Preference_Key& p : kPreferenceKeys)
         game_preferences.*p.field = read_int("Preferences", p.key, defaults.*p.field, settings);
-    game_preferences.Game_Version = read_int("Application", "Game_Version", defaults.Game_Version,
-                                             app_files::kTextsFile);
+    game_preferences.Game_Version =
+        read_int("Application", "Game_Version", defaults.Game_Version, app_files::kTextsFile);
 }
 
 void Save_Preferences()

@@ -13,21 +13,21 @@ enum : int {
     GAME_MESSAGES_USED = 59, // the game shows messages 0..58
     GAME_CREDITS_MAX = 149,
     GAME_CREDITS_SLOTS = 150,
-    TEXTS_LINE_MAX = 999,    // a line of a messages or credits file, without its CR
+    TEXTS_LINE_MAX = 999, // a line of a messages or credits file, without its CR
 };
 
 // The longest texts the game builds into fixed buffers, checked when a messages file loads.
 enum : int {
-    VOLUME_ITEM_MAX = 25,    // messages 24 and 26 with their bar of ten '-'
-    LEVEL_WORD_MAX = 25,     // messages 22 and 54, before a blank and the level or world number
-    ROW_TEXT_MAX = 32,       // a rows word (49..52), " 9999 " and message 48
+    VOLUME_ITEM_MAX = 25, // messages 24 and 26 with their bar of ten '-'
+    LEVEL_WORD_MAX = 25,  // messages 22 and 54, before a blank and the level or world number
+    ROW_TEXT_MAX = 32,    // a rows word (49..52), " 9999 " and message 48
 };
 
 // The '#' lines of a messages or credits file, in order, without their '#'. Lines end at CR (a byte
 // right after it belongs to it); bytes below 32 are dropped. False with the reason in error for a line
 // longer than TEXTS_LINE_MAX or more than max texts; out is then left as it was.
-bool Texts_Parse(const char* data, std::size_t size, int max, const char* too_many,
-                 std::vector<std::string>& out, std::string& error);
+bool Texts_Parse(const char* data, std::size_t size, int max, const char* too_many, std::vector<std::string>& out,
+                 std::string& error);
 
 // A messages file the game can use: at least 59 messages, and the ones it builds longer texts from
 // within their buffers (see above). False with the reason in error.

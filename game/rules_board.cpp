@@ -5,15 +5,15 @@ namespace {
 
 // The shapes as drawn: four mask rows of four cells per rotation, top to bottom.
 constexpr const char* kShapes[PIECE_TYPES][4] = {
-    {".XX..XX.........", nullptr, nullptr, nullptr},                                              // square
-    {"XXXX............", "..X...X...X...X.", nullptr, nullptr},                                   // bar
-    {"..X..XXX........", ".X...XX..X......", ".XXX..X.........", "..X..XX...X....."},            // T
-    {".XX...XX........", "..X..XX..X......", nullptr, nullptr},                                   // Z
-    {"..XX.XX.........", ".X...XX...X.....", nullptr, nullptr},                                   // S
-    {".XXX.X..........", ".XX...X...X.....", "...X.XXX........", ".X...X...XX....."},            // L
-    {".XXX...X........", "..X...X..XX.....", ".X...XXX........", ".XX..X...X......"},            // J
-    {".X.X.XXX........", ".XX..X...XX.....", ".XXX.X.X........", ".XX...X..XX....."},            // U
-    {"..X..XXX..X.....", nullptr, nullptr, nullptr},                                              // cross
+    {".XX..XX.........", nullptr, nullptr, nullptr},                                  // square
+    {"XXXX............", "..X...X...X...X.", nullptr, nullptr},                       // bar
+    {"..X..XXX........", ".X...XX..X......", ".XXX..X.........", "..X..XX...X....."}, // T
+    {".XX...XX........", "..X..XX..X......", nullptr, nullptr},                       // Z
+    {"..XX.XX.........", ".X...XX...X.....", nullptr, nullptr},                       // S
+    {".XXX.X..........", ".XX...X...X.....", "...X.XXX........", ".X...X...XX....."}, // L
+    {".XXX...X........", "..X...X..XX.....", ".X...XXX........", ".XX..X...X......"}, // J
+    {".X.X.XXX........", ".XX..X...XX.....", ".XXX.X.X........", ".XX...X..XX....."}, // U
+    {"..X..XXX..X.....", nullptr, nullptr, nullptr},                                  // cross
     {".X...XXX...X....", "..XX..X..XX.....", nullptr, nullptr},
     {"...X.XXX.X......", ".XX...X...XX....", nullptr, nullptr},
     {"..X.............", nullptr, nullptr, nullptr}, // single
@@ -44,15 +44,9 @@ constexpr Mask_Table build_masks()
 
 constexpr Mask_Table kMasks = build_masks();
 
-bool on_board(int row, int column)
-{
-    return row >= 0 && row < BOARD_ROWS && column >= 0 && column < BOARD_COLUMNS;
-}
+bool on_board(int row, int column) { return row >= 0 && row < BOARD_ROWS && column >= 0 && column < BOARD_COLUMNS; }
 
-bool valid_shape(int type, int rotation)
-{
-    return type >= 0 && type < PIECE_TYPES && rotation >= 0 && rotation < 4;
-}
+bool valid_shape(int type, int rotation) { return type >= 0 && type < PIECE_TYPES && rotation >= 0 && rotation < 4; }
 
 } // namespace
 

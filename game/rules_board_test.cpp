@@ -12,19 +12,13 @@ struct Reach {
     int type, rotation, left, right, bottom;
 };
 const Reach kReach[] = {
-    {0, 0, 0, 8, 12},
-    {1, 0, 1, 7, 13}, {1, 1, -1, 8, 10},
-    {2, 0, 0, 7, 12}, {2, 1, 0, 8, 11}, {2, 2, 0, 7, 12}, {2, 3, 0, 8, 11},
-    {3, 0, 0, 7, 12}, {3, 1, 0, 8, 11},
-    {4, 0, 0, 7, 12}, {4, 1, 0, 8, 11},
-    {5, 0, 0, 7, 12}, {5, 1, 0, 8, 11}, {5, 2, 0, 7, 12}, {5, 3, 0, 8, 11},
-    {6, 0, 0, 7, 12}, {6, 1, 0, 8, 11}, {6, 2, 0, 7, 12}, {6, 3, 0, 8, 11},
-    {7, 0, 0, 7, 12}, {7, 1, 0, 8, 11}, {7, 2, 0, 7, 12}, {7, 3, 0, 8, 11},
-    {8, 0, 0, 7, 11},
-    {9, 0, 0, 7, 11}, {9, 1, 0, 7, 11},
-    {10, 0, 0, 7, 11}, {10, 1, 0, 7, 11},
-    {11, 0, -1, 8, 13}, {12, 0, -1, 8, 13}, {13, 0, -1, 8, 13},
-    {14, 0, -1, 8, 13}, {15, 0, -1, 8, 13}, {16, 0, -1, 8, 13},
+    {0, 0, 0, 8, 12},   {1, 0, 1, 7, 13},   {1, 1, -1, 8, 10},  {2, 0, 0, 7, 12},   {2, 1, 0, 8, 11},
+    {2, 2, 0, 7, 12},   {2, 3, 0, 8, 11},   {3, 0, 0, 7, 12},   {3, 1, 0, 8, 11},   {4, 0, 0, 7, 12},
+    {4, 1, 0, 8, 11},   {5, 0, 0, 7, 12},   {5, 1, 0, 8, 11},   {5, 2, 0, 7, 12},   {5, 3, 0, 8, 11},
+    {6, 0, 0, 7, 12},   {6, 1, 0, 8, 11},   {6, 2, 0, 7, 12},   {6, 3, 0, 8, 11},   {7, 0, 0, 7, 12},
+    {7, 1, 0, 8, 11},   {7, 2, 0, 7, 12},   {7, 3, 0, 8, 11},   {8, 0, 0, 7, 11},   {9, 0, 0, 7, 11},
+    {9, 1, 0, 7, 11},   {10, 0, 0, 7, 11},  {10, 1, 0, 7, 11},  {11, 0, -1, 8, 13}, {12, 0, -1, 8, 13},
+    {13, 0, -1, 8, 13}, {14, 0, -1, 8, 13}, {15, 0, -1, 8, 13}, {16, 0, -1, 8, 13},
 };
 
 TEST_F(Board, EveryShapeStopsAtTheWallsAndTheFloor)
@@ -53,8 +47,8 @@ TEST_F(Board, EveryShapeStopsAtTheWallsAndTheFloor)
 TEST_F(Board, ShapesPartlyOffTheBoardCollideWithoutReadingOutside)
 {
     Board_Clear();
-    const int positions[][2] = {{-1, 4}, {-3, 4}, {-1, -1}, {0, -2}, {0, -4}, {0, 11}, {0, 12},
-                                {13, 4}, {14, 4}, {15, 4}, {40, 40}, {-40, -40}};
+    const int positions[][2] = {{-1, 4}, {-3, 4}, {-1, -1}, {0, -2}, {0, -4},  {0, 11},
+                                {0, 12}, {13, 4}, {14, 4},  {15, 4}, {40, 40}, {-40, -40}};
     for (int type = 0; type < PIECE_TYPES; ++type)
         for (int rotation = 0; rotation < Piece_Rotations[type]; ++rotation)
             for (const auto& pos : positions) {
@@ -69,7 +63,7 @@ TEST_F(Board, ShapesPartlyOffTheBoardCollideWithoutReadingOutside)
 TEST_F(Board, StampAndCollideFollowTheMask)
 {
     set_board({"..........", "....#....."});
-    EXPECT_TRUE(Piece_Collides(2, 0, 12, 2));  // the T's lower row covers the block at (13, 5)
+    EXPECT_TRUE(Piece_Collides(2, 0, 12, 2)); // the T's lower row covers the block at (13, 5)
     EXPECT_FALSE(Piece_Collides(2, 0, 11, 2));
     EXPECT_FALSE(Piece_Collides(2, 2, 11, 2)); // upside down its stem is at (12, 4)
     Piece_Stamp(2, 2, 11, 2, 3);

@@ -129,8 +129,8 @@ bool Levels_Parse(const char* data, std::size_t size, Level_Table& table, std::s
                 return false;
             }
             if (!valid_row(value)) {
-                error = level_message("A board row may hold only blanks, '.' and digits in levels.txt, in level ",
-                                      level);
+                error =
+                    level_message("A board row may hold only blanks, '.' and digits in levels.txt, in level ", level);
                 return false;
             }
             const int k = p - 4;

@@ -8,8 +8,7 @@ namespace {
 using Levels = Rules_Test;
 
 // A level's lines in the file's order; rows default to a recognisable pattern.
-std::string level_text(int goal, int gravity = 170, int single = 6, int rising = 15,
-                       const char* row = "1.2.3.4.5.")
+std::string level_text(int goal, int gravity = 170, int single = 6, int rising = 15, const char* row = "1.2.3.4.5.")
 {
     std::string t;
     t += "!" + std::to_string(goal) + "\r\n";
@@ -43,9 +42,10 @@ TEST_F(Levels, FilesAndWhatTheyGive)
         {"one level", levels(1), nullptr, 2},
         {"48 levels", levels(48), nullptr, 49},
         {"a 49th level's ')'", levels(49), "Too many levels in levels.txt file", 0},
-        {"comments and blank lines between keys", "x comment\r\n\r\n!5\r\n;\r\n@1\r\n#0\r\n$0\r\n%          \r\n"
-                                                  "^          \r\n&          \r\n*          \r\n(          \r\n"
-                                                  ")          \r\n",
+        {"comments and blank lines between keys",
+         "x comment\r\n\r\n!5\r\n;\r\n@1\r\n#0\r\n$0\r\n%          \r\n"
+         "^          \r\n&          \r\n*          \r\n(          \r\n"
+         ")          \r\n",
          nullptr, 2},
         {"lines that stop before ')' are not counted", levels(1) + "!7\r\n@5\r\n", nullptr, 2},
         {"no '#' line", "!5\r\n@1\r\n$0\r\n", "Parameter missing in levels.txt file, during definition of level 1", 0},
@@ -57,14 +57,14 @@ TEST_F(Levels, FilesAndWhatTheyGive)
          "Parameter missing in levels.txt file, during definition of level 2", 0},
         {"goal 0", "!0\r\n", "Level rows should be at least 1 in levels.txt!", 0},
         {"goal -3", "!-3\r\n", "Level rows should be at least 1 in levels.txt!", 0},
-        {"goal too large for its field", "!40000\r\n",
-         "Level rows should be at most 32767 in levels.txt, in level 1", 0},
+        {"goal too large for its field", "!40000\r\n", "Level rows should be at most 32767 in levels.txt, in level 1",
+         0},
         {"gravity below 0", "!5\r\n@-1\r\n", "Gravity should be between 0 and 10000 in levels.txt, in level 1", 0},
-        {"interval below 0", "!5\r\n@1\r\n#-6\r\n",
-         "Intervals should be between 0 and 32767 in levels.txt, in level 1", 0},
+        {"interval below 0", "!5\r\n@1\r\n#-6\r\n", "Intervals should be between 0 and 32767 in levels.txt, in level 1",
+         0},
         {"a goal that is not a number", "!many\r\n", "A value in levels.txt is not a whole number, in level 1", 0},
-        {"a number too long", "!99999999999999999999\r\n",
-         "A value in levels.txt is not a whole number, in level 1", 0},
+        {"a number too long", "!99999999999999999999\r\n", "A value in levels.txt is not a whole number, in level 1",
+         0},
         {"a row of 9 characters", "!5\r\n@1\r\n#0\r\n$0\r\n%123456789\r\n",
          "The lenght of a board row must be 10 in levels.txt", 0},
         {"a row of 11 characters", "!5\r\n@1\r\n#0\r\n$0\r\n%12345678901\r\n",
@@ -103,7 +103,7 @@ TEST_F(Levels, ValuesLandInTheirEntries)
     EXPECT_EQ(table.entry[1].rising_interval, 9);
     EXPECT_STREQ(table.entry[1].rows[5], "  99..00 7");
     EXPECT_EQ(table.entry[2].gravity, 0.0f); // accepted: the pieces hang until moved down
-    EXPECT_EQ(table.entry[3].goal, 25);     // untouched entries keep the defaults
+    EXPECT_EQ(table.entry[3].goal, 25);      // untouched entries keep the defaults
     EXPECT_FLOAT_EQ(table.entry[3].gravity, 0.17f);
     EXPECT_STREQ(table.entry[3].rows[0], "          ");
 
@@ -177,8 +177,7 @@ TEST_F(Levels, SevenLevelTunesInTurnAndNoneInPlayback)
         game.level = c[0];
         game.world = c[1];
         Level_Start();
-        EXPECT_EQ(music, std::vector<std::string>{"SND\\" + std::to_string(c[2]) + ".s3m"})
-            << c[0] << "/" << c[1];
+        EXPECT_EQ(music, std::vector<std::string>{"SND\\" + std::to_string(c[2]) + ".s3m"}) << c[0] << "/" << c[1];
     }
     music.clear();
     demo.playback = 1;
@@ -200,12 +199,12 @@ TEST_F(Levels, WorldRebuildRaisesTheBoardFrameAndShowsTheLevel)
     using Cell = std::pair<int, int>;
     auto cell_at = [&](int row, int column) { return world.cells[{row, column}]; };
     EXPECT_EQ(cell_at(0, 0), (Cell{0, -12}));
-    EXPECT_EQ(cell_at(3, 29), (Cell{base + 3, -9}));  // the slab, rows H-8..H-6
-    EXPECT_EQ(cell_at(4, 30), (Cell{102, -9}));        // the digits in row H-7
+    EXPECT_EQ(cell_at(3, 29), (Cell{base + 3, -9})); // the slab, rows H-8..H-6
+    EXPECT_EQ(cell_at(4, 30), (Cell{102, -9}));      // the digits in row H-7
     EXPECT_EQ(cell_at(4, 31), (Cell{103, -9}));
-    EXPECT_EQ(cell_at(0, 32), (Cell{base + 1, -9}));   // the frame, rows H-11..H-3
+    EXPECT_EQ(cell_at(0, 32), (Cell{base + 1, -9})); // the frame, rows H-11..H-3
     EXPECT_EQ(cell_at(8, 38), (Cell{base + 1, -9}));
-    EXPECT_EQ(cell_at(1, 33), (Cell{base + 2, -12}));  // the floor under the board
+    EXPECT_EQ(cell_at(1, 33), (Cell{base + 2, -12})); // the floor under the board
     EXPECT_EQ(cell_at(7, 37), (Cell{base + 2, -12}));
     EXPECT_EQ(cell_at(9, 35), (Cell{0, -12}));
     EXPECT_TRUE(world.objects[static_cast<std::size_t>(first_cell_object)].hidden_by_rebuild);

@@ -16,7 +16,7 @@ enum : int {
 enum : std::uint8_t { STEP_UP = 1, STEP_DOWN = 2, STEP_LEFT = 4, STEP_RIGHT = 8, STEP_ROTATE = 16 };
 
 struct Demo_Playback {
-    std::uint8_t playback = 0;  // set in the attract mode
+    std::uint8_t playback = 0; // set in the attract mode
     std::uint8_t finished = 0;
     std::int32_t step_index = 0;
     std::int32_t draw_index = 0;

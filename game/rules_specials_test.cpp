@@ -185,12 +185,14 @@ TEST_F(Specials, SingleBlockTriesColumnsEightNineAndTen)
         {"column 8 full up to row 5: column 9",
          {".......#..", ".......#..", ".......#..", ".......#..", ".......#..", ".......#..", ".......#..",
           ".......#..", ".......#.."},
-         13, 9},
+         13,
+         9},
         {"a row with nine cells is passed over", {"##.#######", "#######.##"}, 11, 8},
         {"columns 8 to 10 full up to row 5: none",
          {".......###", ".......###", ".......###", ".......###", ".......###", ".......###", ".......###",
           ".......###", ".......###"},
-         -1, -1},
+         -1,
+         -1},
     };
     for (const Single_Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ enum : std::int16_t {
     CELL_RISING = 22,
     CELL_ANCHOR_HIT = 48,
     CELL_BOMB_HIT = 49,
-    CELL_MOVING = 50, // moving copies are code + 50 (the piece in play: type + 51)
+    CELL_MOVING = 50,  // moving copies are code + 50 (the piece in play: type + 51)
     CELL_HIDDEN = 100, // a flashing row's cells while hidden: code + 100
     CELL_WALL = 999,
 };
@@ -72,11 +72,11 @@ enum : int {
 
 struct Level_Entry {
     std::int16_t goal = 25;
-    float gravity = 0.17f; // rows per dt unit
+    float gravity = 0.17f;            // rows per dt unit
     std::int16_t single_interval = 6; // in pieces, 0 = never
     std::int16_t rising_interval = 15;
-    char rows[LEVEL_ROWS][LEVEL_ROW_LENGTH + 1] = {
-        "          ", "          ", "          ", "          ", "          ", "          "};
+    char rows[LEVEL_ROWS][LEVEL_ROW_LENGTH + 1] = {"          ", "          ", "          ",
+                                                   "          ", "          ", "          "};
 };
 
 struct Level_Table {
@@ -147,8 +147,8 @@ struct Game_State {
 
 // One cell object's new look, as the step computes it from its cell code.
 struct Cell_Object_Look {
-    bool hidden;       // true: out of sight (y 9999); the other fields are then unused
-    bool keep_sprite;  // exploding cells keep their sprite and animation
+    bool hidden;      // true: out of sight (y 9999); the other fields are then unused
+    bool keep_sprite; // exploding cells keep their sprite and animation
     std::int32_t sprite;
     double y, z;
     std::int32_t light;
@@ -166,10 +166,10 @@ struct Rules_Host {
     void (*music_play)(const char* name);
     void (*fatal)(const char* text);
     bool (*read_file)(const char* name, std::string* bytes); // a data file through the file layer
-    void (*reset_ticks)();          // the shell's tick count := 0
-    const char* (*message)(int n);  // a game message by number; null or missing gives ""
-    void (*scene_step)(double dt);  // background drift and the credits scroll
-    void (*animate)(double dt);     // the 3D animations: bitmaps, moving cells, objects
+    void (*reset_ticks)();                                   // the shell's tick count := 0
+    const char* (*message)(int n);                           // a game message by number; null or missing gives ""
+    void (*scene_step)(double dt);                           // background drift and the credits scroll
+    void (*animate)(double dt);                              // the 3D animations: bitmaps, moving cells, objects
     void (*set_horizon_shift)(int shift);
     void (*present_frame)(); // the view shown at once (the loading text)
 

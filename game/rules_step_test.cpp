@@ -124,7 +124,7 @@ TEST_F(Step, LandingStampsThePieceAndPaysTheBonus)
         game.fall = 0.99f;
         Game_Step();
         EXPECT_EQ(picture(12), "....#.....\n....#.....\n");
-        EXPECT_EQ(game.board.cell[12][5], 12); // type + 1
+        EXPECT_EQ(game.board.cell[12][5], 12);     // type + 1
         const int expected = set == 7 ? 149 : 299; // 150 less one dt, doubled in the extended set
         EXPECT_EQ(game.score, expected);
         EXPECT_EQ(std::string(game.text), std::to_string(expected) + " POINTS");
@@ -153,11 +153,15 @@ struct Removal_Case {
 TEST_F(Step, FullRowsFlashThenGoWithTheirPoints)
 {
     const Removal_Case cases[] = {
-        {1, 7, 50, "SINGLE 50 POINTS", 3},     {2, 7, 150, "DOUBLE 150 POINTS", 3},
-        {3, 7, 400, "TRIPLE 400 POINTS", 3},   {4, 7, 1000, "FALROK 1000 POINTS", 4},
-        {1, 17, 100, "SINGLE 100 POINTS", 3},  {4, 17, 2000, "FALROK 2000 POINTS", 4},
+        {1, 7, 50, "SINGLE 50 POINTS", 3},
+        {2, 7, 150, "DOUBLE 150 POINTS", 3},
+        {3, 7, 400, "TRIPLE 400 POINTS", 3},
+        {4, 7, 1000, "FALROK 1000 POINTS", 4},
+        {1, 17, 100, "SINGLE 100 POINTS", 3},
+        {4, 17, 2000, "FALROK 2000 POINTS", 4},
         // More than four rows at once (the specials can make them): the four-row words and rate.
-        {5, 7, 1250, "FALROK 1250 POINTS", 4}, {6, 17, 3000, "FALROK 3000 POINTS", 4},
+        {5, 7, 1250, "FALROK 1250 POINTS", 4},
+        {6, 17, 3000, "FALROK 3000 POINTS", 4},
     };
     for (const Removal_Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -176,7 +180,7 @@ TEST_F(Step, FullRowsFlashThenGoWithTheirPoints)
         in_play(0, 0, 4);
         Game_Step();
         ASSERT_EQ(game.row_flash, 1);
-        EXPECT_EQ(picture(13), "~~~~~~~~~~\n"); // hidden first (timer 23.7, phase 7)
+        EXPECT_EQ(picture(13), "~~~~~~~~~~\n");       // hidden first (timer 23.7, phase 7)
         EXPECT_EQ(game.board.cell[13][0], CELL_WALL); // only play cells flash
         EXPECT_EQ(game.board.cell[13][11], CELL_WALL);
         steps(66);
@@ -409,8 +413,7 @@ namespace {
 TEST_F(Step, ARecordedGameReplaysExactly)
 {
     auto start = [this](bool record) {
-        const std::vector<std::uint8_t> bytes(demo.Player_Movement_Table,
-                                              demo.Player_Movement_Table + DEMO_MAX_STEPS);
+        const std::vector<std::uint8_t> bytes(demo.Player_Movement_Table, demo.Player_Movement_Table + DEMO_MAX_STEPS);
         const std::vector<std::int32_t> draws(demo.Rand_Table, demo.Rand_Table + DEMO_MAX_DRAWS);
         SetUp();
         std::copy(draws.begin(), draws.end(), demo.Rand_Table);

@@ -46,8 +46,10 @@ inline std::int16_t picture_code(char ch)
 
 inline char picture_char(std::int16_t code)
 {
-    if (code == 0) return '.';
-    if (code >= 1 && code <= 12) return '#';
+    if (code == 0)
+        return '.';
+    if (code >= 1 && code <= 12)
+        return '#';
     switch (code) {
     case 13: return 'b';
     case 14: return 'w';
@@ -61,8 +63,10 @@ inline char picture_char(std::int16_t code)
     case 49: return 'X';
     default: break;
     }
-    if (code > 50 && code < 100) return '@';
-    if (code > 100 && code < 200) return '~';
+    if (code > 50 && code < 100)
+        return '@';
+    if (code > 100 && code < 200)
+        return '~';
     return '?';
 }
 

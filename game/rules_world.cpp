@@ -75,8 +75,8 @@ void Cell_Objects_Update()
                 } else {
                     // Slides from the row above into its row as the fall accumulator grows.
                     look.sprite = code - CELL_MOVING;
-                    look.z = (g.world_height - 10) * g.cell_size + (r + game.fall - 1) * g.cell_size / 2 +
-                             g.block_width / 2;
+                    look.z =
+                        (g.world_height - 10) * g.cell_size + (r + game.fall - 1) * g.cell_size / 2 + g.block_width / 2;
                 }
                 if (!look.keep_sprite && !game_preferences.Animated_Pieces && look.sprite <= 12)
                     look.sprite += 30; // the still variants of the animated blocks

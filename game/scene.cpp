@@ -89,8 +89,7 @@ void draw_planets()
         const double scale = 10.0 / p.depth;
         int light = Trunc_To_Int(19 - p.depth / 3);
         light = light < 0 ? 0 : light > 15 ? 15 : light;
-        Draw_Sprite_At(p.look, x, y, 0, light, 0, sprites[p.look].height * scale, sprites[p.look].width * scale, 0,
-                       0);
+        Draw_Sprite_At(p.look, x, y, 0, light, 0, sprites[p.look].height * scale, sprites[p.look].width * scale, 0, 0);
     }
 }
 

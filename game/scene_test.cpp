@@ -73,7 +73,7 @@ TEST_F(Scene, StarsArePixelsOfTheirShadeInsideTheViewAndTheOthersAreRenewed)
             EXPECT_LE(s.look, 19);
         }
     }
-    EXPECT_GT(outside, 0); // the field is wider than a 64-pixel view
+    EXPECT_GT(outside, 0);                 // the field is wider than a 64-pixel view
     EXPECT_LE(lit, SCENE_STARS - outside); // stars inside may share a pixel
 }
 
@@ -159,7 +159,7 @@ TEST(CreditBand, LinesFadeInAndOutAtTheEdgesOfTheWindow)
         double s;
         int blend;
     } cases[] = {{10, 10.0, -1}, {10, 9.75, 3}, {10, 9.65, 2}, {10, 9.55, 1}, {10, 9.5, 0}, {10, 2.5, 0},
-                 {10, 2.45, 1}, {10, 2.35, 2}, {10, 2.25, 3}, {10, 2.1, -1}, {0, -0.5, 0}};
+                 {10, 2.45, 1},  {10, 2.35, 2}, {10, 2.25, 3}, {10, 2.1, -1}, {0, -0.5, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Credit_Line_Blend(c.line, c.s), c.blend) << c.line << " at " << c.s;
 }

@@ -176,7 +176,8 @@ std::uint8_t qmx_play_slot(int slot);
 // A sample on a voice of its own, outside the song, mixed into the first bus even while the player is
 // stopped: frequency in Hz, volume 0..128, pan 0..128, the voice flags (bit 4 looping). 1 without voices.
 std::uint8_t qmx_play_sfx(const std::int8_t* sample, std::uint32_t frequency, std::uint8_t volume, std::uint8_t pan,
-                          std::uint16_t flags, std::uint32_t loop_start, std::uint32_t length, std::uint32_t* out_voice);
+                          std::uint16_t flags, std::uint32_t loop_start, std::uint32_t length,
+                          std::uint32_t* out_voice);
 // An empty song (order 0 then the end, no instruments, no patterns, one converter stage) in a slot, from
 // the mixer's own pool; 1 when it cannot be allocated. qmx_drop_module frees it.
 std::uint8_t qmx_new_module(int slot);
@@ -185,8 +186,13 @@ void qmx_stop();
 void qmx_reset_playback();
 
 // Mode bits: 0 16-bit, 1 stereo, 2-3 interpolation setting, 4 signed, 5 byte-swapped, 6 exchanged.
-enum : std::uint8_t { QMX_MODE_16BIT = 1, QMX_MODE_STEREO = 2, QMX_MODE_SIGNED = 16, QMX_MODE_SWAP = 32,
-                      QMX_MODE_EXCHANGE = 64 };
+enum : std::uint8_t {
+    QMX_MODE_16BIT = 1,
+    QMX_MODE_STEREO = 2,
+    QMX_MODE_SIGNED = 16,
+    QMX_MODE_SWAP = 32,
+    QMX_MODE_EXCHANGE = 64
+};
 // Control bits: 0 running, 1 repeat at the end, 2 the end was reached.
 enum : std::uint8_t { QMX_RUN = 1, QMX_REPEAT = 2, QMX_ENDED = 4 };
 

@@ -127,7 +127,8 @@ void qmx_set_params(std::int32_t volume, std::uint16_t rate, std::uint8_t mode, 
         const std::uint32_t old_samples = g.samples_per_step;
         g.samples_per_step = std::uint32_t(((std::uint64_t(rate) * g.step_ms) << 16) / 1000);
         if (old_samples) {
-            const std::uint64_t share = (std::uint64_t(std::uint32_t(std::max(g.frame_counter, 0))) << 16) / old_samples;
+            const std::uint64_t share =
+                (std::uint64_t(std::uint32_t(std::max(g.frame_counter, 0))) << 16) / old_samples;
             g.frame_counter = std::int32_t((std::uint64_t(g.samples_per_step) * share) >> 16);
         }
         const std::uint32_t old_budget = g.budget_per_step;
@@ -171,14 +172,8 @@ void qmx_get_status(qmx_status* out)
 {
     if (!out)
         return;
-    *out = qmx_status{g.volume,
-                      g.rate,
-                      g.mode,
-                      g.control,
-                      std::uint16_t(g.order),
-                      std::uint16_t(g.row),
-                      g.width,
-                      g.balance};
+    *out = qmx_status{g.volume, g.rate,   g.mode, g.control, std::uint16_t(g.order), std::uint16_t(g.row),
+                      g.width,  g.balance};
 }
 
 void qmx_set_module_slot(int slot, qmx_module* song)

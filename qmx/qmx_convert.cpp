@@ -73,8 +73,8 @@ template <int index> void convert(std::uint32_t frames, const std::int32_t* bus,
     }
 }
 
-template <int index> void convert_split(std::uint32_t frames, const std::int32_t* bus, std::uint8_t* left,
-                                        std::uint8_t* right)
+template <int index>
+void convert_split(std::uint32_t frames, const std::int32_t* bus, std::uint8_t* left, std::uint8_t* right)
 {
     for (std::uint32_t i = 0; i < frames; ++i, bus += 2) {
         std::int32_t l, r;

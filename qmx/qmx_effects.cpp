@@ -154,7 +154,10 @@ int job_channel(int job)
     return int(jb.data[job] >> 16) & 0xFF;
 }
 
-std::uint32_t job_data(int c, std::uint8_t info) { return info | std::uint32_t(g.ev_address) << 8 | std::uint32_t(c) << 16; }
+std::uint32_t job_data(int c, std::uint8_t info)
+{
+    return info | std::uint32_t(g.ev_address) << 8 | std::uint32_t(c) << 16;
+}
 
 // --- Effect starts ---
 
@@ -1040,27 +1043,54 @@ void t0_memory(int c)
 void install_effects()
 {
     install_base_tables();
-    const std::pair<int, event_routine> starts[] = {
-        {A, t0_speed},         {B, t0_jump},           {C, t0_break},
-        {D, t0_volume_slide},  {E, t0_porta},          {F, t0_porta},
-        {G, t0_tone_porta},    {H, t0_vibrato},        {I, t0_tremor},
-        {J, t0_porta},         {K, t0_vibrato_volume}, {Lc, t0_porta_volume},
-        {M, t0_channel_volume}, {N, t0_channel_volume_slide}, {O, t0_offset},
-        {P, t0_pan_slide},     {Q, t0_retrigger},      {R, t0_tremolo},
-        {S, t0_special},       {T, t0_tempo},          {U, t0_vibrato},
-        {V, t0_global_volume}, {W, t0_global_volume_slide}, {X, t0_pan},
-        {Y, t0_panbrello},     {NOTE_DELAY, t0_note_delay}};
+    const std::pair<int, event_routine> starts[] = {{A, t0_speed},
+                                                    {B, t0_jump},
+                                                    {C, t0_break},
+                                                    {D, t0_volume_slide},
+                                                    {E, t0_porta},
+                                                    {F, t0_porta},
+                                                    {G, t0_tone_porta},
+                                                    {H, t0_vibrato},
+                                                    {I, t0_tremor},
+                                                    {J, t0_porta},
+                                                    {K, t0_vibrato_volume},
+                                                    {Lc, t0_porta_volume},
+                                                    {M, t0_channel_volume},
+                                                    {N, t0_channel_volume_slide},
+                                                    {O, t0_offset},
+                                                    {P, t0_pan_slide},
+                                                    {Q, t0_retrigger},
+                                                    {R, t0_tremolo},
+                                                    {S, t0_special},
+                                                    {T, t0_tempo},
+                                                    {U, t0_vibrato},
+                                                    {V, t0_global_volume},
+                                                    {W, t0_global_volume_slide},
+                                                    {X, t0_pan},
+                                                    {Y, t0_panbrello},
+                                                    {NOTE_DELAY, t0_note_delay}};
     for (const auto& [code, routine] : starts)
         event_table[code] = routine;
     // J merges like the portamentos and starts its voice effect; Z keeps its memory only.
     event_table[code_of('Z')] = t0_memory;
     for (int code : {A, B, C, S, T, NOTE_DELAY})
         timing_table[code] = event_table[code];
-    const std::pair<int, tick_routine> ticks[] = {
-        {D, tt_volume_slide}, {E, tt_porta},      {F, tt_porta},     {G, tt_tone_porta},
-        {H, tt_vibrato},      {I, tt_tremor},     {J, tt_arpeggio},  {N, tt_channel_volume_slide},
-        {P, tt_pan_slide},    {Q, tt_retrigger},  {R, tt_tremolo},   {S, tt_special},
-        {T, tt_tempo_slide},  {U, tt_vibrato},    {W, tt_global_volume_slide}, {Y, tt_panbrello}};
+    const std::pair<int, tick_routine> ticks[] = {{D, tt_volume_slide},
+                                                  {E, tt_porta},
+                                                  {F, tt_porta},
+                                                  {G, tt_tone_porta},
+                                                  {H, tt_vibrato},
+                                                  {I, tt_tremor},
+                                                  {J, tt_arpeggio},
+                                                  {N, tt_channel_volume_slide},
+                                                  {P, tt_pan_slide},
+                                                  {Q, tt_retrigger},
+                                                  {R, tt_tremolo},
+                                                  {S, tt_special},
+                                                  {T, tt_tempo_slide},
+                                                  {U, tt_vibrato},
+                                                  {W, tt_global_volume_slide},
+                                                  {Y, tt_panbrello}};
     for (const auto& [code, routine] : ticks)
         tick_table[code] = routine;
 }

@@ -117,8 +117,8 @@ struct channel_writer {
 
 } // namespace
 
-void write_pattern_streams(const std::uint8_t* packed, std::uint32_t length, const channel_map& map,
-                           int out_channels, bool new_file, std::uint32_t sizes[32], std::uint8_t* out)
+void write_pattern_streams(const std::uint8_t* packed, std::uint32_t length, const channel_map& map, int out_channels,
+                           bool new_file, std::uint32_t sizes[32], std::uint8_t* out)
 {
     std::uint32_t base = 0;
     std::uint32_t at = 0;

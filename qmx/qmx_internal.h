@@ -141,7 +141,7 @@ struct channel_set {
     std::uint32_t* memory;      // N x groups
     std::uint16_t* instrument;
     std::uint8_t* note;
-    std::uint8_t* vol;  // the volume new notes take
+    std::uint8_t* vol; // the volume new notes take
     std::uint8_t* base_volume;
     std::uint8_t* pan;
     std::uint32_t* rate;
@@ -253,8 +253,8 @@ struct channel_map {
 };
 // Converts a pattern's 64 packed rows into one stream per output channel, laid end to end in out
 // (null: only the sizes are counted). new_file: version 0x1400 on (X's info is doubled).
-void write_pattern_streams(const std::uint8_t* packed, std::uint32_t length, const channel_map& map,
-                           int out_channels, bool new_file, std::uint32_t sizes[32], std::uint8_t* out);
+void write_pattern_streams(const std::uint8_t* packed, std::uint32_t length, const channel_map& map, int out_channels,
+                           bool new_file, std::uint32_t sizes[32], std::uint8_t* out);
 
 // Effects.
 void install_base_tables();

@@ -26,26 +26,26 @@ TEST(qmx_convert, byte_examples_of_every_format)
         std::vector<std::uint8_t> bytes;
     };
     const example examples[] = {
-        {7, {0x7FFFFF, 0x800000}, {0xFF, 0x7F, 0xFF, 0x7F}},          // 16-bit stereo saturates
+        {7, {0x7FFFFF, 0x800000}, {0xFF, 0x7F, 0xFF, 0x7F}}, // 16-bit stereo saturates
         {7, {-0x900000, 0x100}, {0x00, 0x80, 0x01, 0x00}},
-        {5, {0x7FFFFF, 0x7FFFFF}, {0xFF, 0x7F}},                        // mono of two loud sides
-        {5, {0x7FFFFFFF, 0x7FFFFFFF}, {0xFF, 0x7F}},                    // the sum does not wrap
+        {5, {0x7FFFFF, 0x7FFFFF}, {0xFF, 0x7F}},     // mono of two loud sides
+        {5, {0x7FFFFFFF, 0x7FFFFFFF}, {0xFF, 0x7F}}, // the sum does not wrap
         {5, {0x10000, -0x10000}, {0x00, 0x00}},
-        {4, {0x20000, 0x20000}, {0x02}},                                // signed 8-bit mono
-        {0, {0, 0}, {0x80}},                                            // unsigned 8-bit midpoint
-        {6, {0x7FFFFF, -0x7FFFFF}, {0x7F, 0x80}},                       // signed 8-bit stereo
+        {4, {0x20000, 0x20000}, {0x02}},          // signed 8-bit mono
+        {0, {0, 0}, {0x80}},                      // unsigned 8-bit midpoint
+        {6, {0x7FFFFF, -0x7FFFFF}, {0x7F, 0x80}}, // signed 8-bit stereo
         {2, {0, -0x10000}, {0x80, 0x7F}},
-        {3, {0, 0x100}, {0x00, 0x80, 0x01, 0x80}},                      // unsigned 16-bit stereo
+        {3, {0, 0x100}, {0x00, 0x80, 0x01, 0x80}}, // unsigned 16-bit stereo
         {1, {0, 0}, {0x00, 0x80}},
-        {9, {0, 0}, {0x80, 0x00}},                                      // byte-swapped midpoint
+        {9, {0, 0}, {0x80, 0x00}}, // byte-swapped midpoint
         {15, {0x100, 0}, {0x00, 0x01, 0x00, 0x00}},
-        {23, {0x100, 0}, {0x00, 0x00, 0x01, 0x00}},                     // exchanged
-        {27, {0x100, 0}, {0x80, 0x00, 0x80, 0x01}},                     // swapped and exchanged
+        {23, {0x100, 0}, {0x00, 0x00, 0x01, 0x00}}, // exchanged
+        {27, {0x100, 0}, {0x80, 0x00, 0x80, 0x01}}, // swapped and exchanged
         {31, {0x100, 0x200}, {0x00, 0x02, 0x00, 0x01}},
         {22, {0x10000, 0x20000}, {0x02, 0x01}},
         {18, {0, 0x10000}, {0x81, 0x80}},
-        {13, {0x10000, 0x10000}, {0x01, 0x00}},                         // signed 16-bit mono swapped
-        {24, {0, 0}, {0x80}},                                           // bits that do not apply
+        {13, {0x10000, 0x10000}, {0x01, 0x00}}, // signed 16-bit mono swapped
+        {24, {0, 0}, {0x80}},                   // bits that do not apply
     };
     for (const example& e : examples)
         EXPECT_EQ(convert(e.index, e.bus), e.bytes) << "entry " << e.index;
@@ -69,10 +69,10 @@ TEST_F(qmx_mix_test, silence_of_every_output_format)
         std::vector<std::uint8_t> bytes;
     };
     for (const example& e : std::vector<example>{{0x00, {0x80, 0x80}},
-                                                  {0x10, {0x00, 0x00}},
-                                                  {0x01, {0x00, 0x80}},
-                                                  {0x21, {0x80, 0x00}},
-                                                  {0x11, {0x00, 0x00}}}) {
+                                                 {0x10, {0x00, 0x00}},
+                                                 {0x01, {0x00, 0x80}},
+                                                 {0x21, {0x80, 0x00}},
+                                                 {0x11, {0x00, 0x00}}}) {
         qmx_set_params(-1, 0xFFFF, e.mode, 0xFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
         std::vector<std::uint8_t> out(2, 0xEE);
         qmx_mix_silence(out.data(), 2);
@@ -127,8 +127,8 @@ TEST_F(qmx_mix_test, step_one_half_repeats_or_interpolates_by_grade)
     // Grade 0 holds each byte for two frames; grades 1 and 2 move half-way between the last two bytes
     // (linear on a ramp for both once grade 2 has three bytes of history).
     for (const expected& e : std::vector<expected>{{0, {0, 0, 24, 24, 48, 48, 72, 72}},
-                                                    {1, {0, 0, 0, 12, 24, 36, 48, 60}},
-                                                    {2, {0, 0, 0, 9, 24, 36, 48, 60}}}) {
+                                                   {1, {0, 0, 0, 12, 24, 36, 48, 60}},
+                                                   {2, {0, 0, 0, 9, 24, 36, 48, 60}}}) {
         ASSERT_NE(start(dc_song(ramp(100), 22050), std::uint8_t(0x13 | e.grade << 2)), nullptr);
         const auto out = mix16(8);
         for (int i = 0; i < 8; ++i)
@@ -205,8 +205,8 @@ TEST_F(qmx_mix_test, pan_law_left_centre_right_and_mono_songs)
         int left, right;
     };
     // Whole level 12288; a byte of 100 gives 48 x 100 = 4800 on a side that takes all of it.
-    for (const example& e : std::vector<example>{{0, true, 4800, 0}, {8, true, 2400, 2400},
-                                                  {15, true, 300, 4500}, {0, false, 2400, 2400}}) {
+    for (const example& e : std::vector<example>{
+             {0, true, 4800, 0}, {8, true, 2400, 2400}, {15, true, 300, 4500}, {0, false, 2400, 2400}}) {
         s3m::Song song = dc_song(s3m::constant(1000, 100 << 8), 44100, false, e.pan_nibble);
         song.master_volume = e.stereo ? 0xB0 : 0x30;
         ASSERT_NE(start(song, 0x13), nullptr);
@@ -294,7 +294,8 @@ TEST_F(qmx_mix_test, one_call_and_many_odd_calls_give_the_same_second)
 {
     s3m::Song song = basic_song();
     for (int r = 0; r < 64; r += 3)
-        song.patterns[0].at(r, r % 4) = {s3m::note(3 + r % 3, r % 12), 1, std::uint8_t(20 + r % 40), s3m::NO_COMMAND, 0};
+        song.patterns[0].at(r, r % 4) = {s3m::note(3 + r % 3, r % 12), 1, std::uint8_t(20 + r % 40), s3m::NO_COMMAND,
+                                         0};
     ASSERT_NE(start(song), nullptr);
     const auto whole = mix16(44100);
     const std::uint32_t ticks = ticks_run(36);

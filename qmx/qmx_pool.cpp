@@ -294,26 +294,67 @@ bool sets_allocated[3] = {};
 
 namespace {
 
-#define QMX_E1(set, field) {1, sizeof(*set.field), nullptr, nullptr, reinterpret_cast<void**>(&set.field)}
-#define QMX_E2(set, field, dim) {2, sizeof(*set.field), &set.dim, nullptr, reinterpret_cast<void**>(&set.field)}
+#define QMX_E1(set, field)                                                                                             \
+    {                                                                                                                  \
+        1, sizeof(*set.field), nullptr, nullptr, reinterpret_cast<void**>(&set.field)                                  \
+    }
+#define QMX_E2(set, field, dim)                                                                                        \
+    {                                                                                                                  \
+        2, sizeof(*set.field), &set.dim, nullptr, reinterpret_cast<void**>(&set.field)                                 \
+    }
 
 // Widest arrays first, so the one 8-aligned block needs no padding between them.
-const qmx_layout_entry channel_entries[] = {
-    QMX_E2(ch, memory, groups), QMX_E1(ch, rate), QMX_E1(ch, target_rate), QMX_E1(ch, loop_row),
-    QMX_E1(ch, pbr_value), QMX_E1(ch, instrument), QMX_E1(ch, volume), QMX_E1(ch, flags), QMX_E1(ch, voice),
-    QMX_E2(ch, route_target, routes), QMX_E2(ch, route_level, routes), QMX_E1(ch, note), QMX_E1(ch, vol),
-    QMX_E1(ch, base_volume), QMX_E1(ch, pan), QMX_E1(ch, loop_count), QMX_E1(ch, vib_pos), QMX_E1(ch, trem_pos),
-    QMX_E1(ch, pbr_pos), QMX_E1(ch, waveforms), QMX_E1(ch, pbr_hold), QMX_E1(ch, tremor), QMX_E1(ch, retrig),
-    QMX_E1(ch, trem_offset), QMX_E1(ch, pbr_offset), {0, 0, nullptr, nullptr, nullptr}};
-const qmx_layout_entry voice_entries[] = {
-    QMX_E1(vc, sample), QMX_E1(vc, instrument), QMX_E1(vc, position), QMX_E1(vc, fraction), QMX_E1(vc, end),
-    QMX_E1(vc, loop_length), QMX_E1(vc, rate), QMX_E1(vc, step), QMX_E2(vc, s_data, slots),
-    QMX_E2(vc, s_rows, slots), QMX_E2(vc, s_mod, slots), QMX_E2(vc, s_target, slots), QMX_E1(vc, flags),
-    QMX_E1(vc, ins_number), QMX_E2(vc, s_ticks, slots), QMX_E1(vc, volume), QMX_E1(vc, scaled),
-    QMX_E1(vc, ins_volume), QMX_E1(vc, pan), QMX_E1(vc, channel), QMX_E1(vc, note), QMX_E2(vc, s_code, slots),
-    {0, 0, nullptr, nullptr, nullptr}};
-const qmx_layout_entry job_entries[] = {QMX_E1(jb, data), QMX_E1(jb, rows), QMX_E1(jb, ticks), QMX_E1(jb, code),
-                                        {0, 0, nullptr, nullptr, nullptr}};
+const qmx_layout_entry channel_entries[] = {QMX_E2(ch, memory, groups),
+                                            QMX_E1(ch, rate),
+                                            QMX_E1(ch, target_rate),
+                                            QMX_E1(ch, loop_row),
+                                            QMX_E1(ch, pbr_value),
+                                            QMX_E1(ch, instrument),
+                                            QMX_E1(ch, volume),
+                                            QMX_E1(ch, flags),
+                                            QMX_E1(ch, voice),
+                                            QMX_E2(ch, route_target, routes),
+                                            QMX_E2(ch, route_level, routes),
+                                            QMX_E1(ch, note),
+                                            QMX_E1(ch, vol),
+                                            QMX_E1(ch, base_volume),
+                                            QMX_E1(ch, pan),
+                                            QMX_E1(ch, loop_count),
+                                            QMX_E1(ch, vib_pos),
+                                            QMX_E1(ch, trem_pos),
+                                            QMX_E1(ch, pbr_pos),
+                                            QMX_E1(ch, waveforms),
+                                            QMX_E1(ch, pbr_hold),
+                                            QMX_E1(ch, tremor),
+                                            QMX_E1(ch, retrig),
+                                            QMX_E1(ch, trem_offset),
+                                            QMX_E1(ch, pbr_offset),
+                                            {0, 0, nullptr, nullptr, nullptr}};
+const qmx_layout_entry voice_entries[] = {QMX_E1(vc, sample),
+                                          QMX_E1(vc, instrument),
+                                          QMX_E1(vc, position),
+                                          QMX_E1(vc, fraction),
+                                          QMX_E1(vc, end),
+                                          QMX_E1(vc, loop_length),
+                                          QMX_E1(vc, rate),
+                                          QMX_E1(vc, step),
+                                          QMX_E2(vc, s_data, slots),
+                                          QMX_E2(vc, s_rows, slots),
+                                          QMX_E2(vc, s_mod, slots),
+                                          QMX_E2(vc, s_target, slots),
+                                          QMX_E1(vc, flags),
+                                          QMX_E1(vc, ins_number),
+                                          QMX_E2(vc, s_ticks, slots),
+                                          QMX_E1(vc, volume),
+                                          QMX_E1(vc, scaled),
+                                          QMX_E1(vc, ins_volume),
+                                          QMX_E1(vc, pan),
+                                          QMX_E1(vc, channel),
+                                          QMX_E1(vc, note),
+                                          QMX_E2(vc, s_code, slots),
+                                          {0, 0, nullptr, nullptr, nullptr}};
+const qmx_layout_entry job_entries[] = {
+    QMX_E1(jb, data), QMX_E1(jb, rows), QMX_E1(jb, ticks), QMX_E1(jb, code), {0, 0, nullptr, nullptr, nullptr}};
 
 #undef QMX_E1
 #undef QMX_E2

@@ -157,7 +157,9 @@ qmx_module* qmx_load_s3m_memory(const std::uint8_t* data, std::size_t size, int 
     info->separation = 0x80;
     info->restart_order = 0;
     info->period_flags = std::uint8_t(((flags & 1) ? 0 : 1) | ((flags & 8) ? 0x10 : 0) |
-                                      ((flags & 16) ? 0x40 : new_file ? 0x20 : 0));
+                                      ((flags & 16) ? 0x40
+                                       : new_file   ? 0x20
+                                                    : 0));
     std::uint8_t compat = new_file ? 0x11 : 0x13;
     if (!(flags & 64))
         compat |= 8;

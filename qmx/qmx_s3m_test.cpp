@@ -127,7 +127,12 @@ TEST_F(qmx_s3m_test, damaged_files_are_refused_with_the_reason_and_nothing_left)
         {"pattern pointer", [&](auto& b) { put16(b, layout.pattern_pointers, 0xFFF0); }, "pattern 0"},
         {"pattern length", [&](auto& b) { put16(b, layout.patterns[0], 0xF000); }, "pattern 0"},
         {"pans", [&](auto& b) { b.resize(layout.pans + 10); }, "default pans"},
-        {"many patterns", [&](auto& b) { put16(b, 0x24, 300); b.resize(b.size() + 600); }, "patterns"},
+        {"many patterns",
+         [&](auto& b) {
+             put16(b, 0x24, 300);
+             b.resize(b.size() + 600);
+         },
+         "patterns"},
     };
     for (const damage& d : damages) {
         std::vector<std::uint8_t> bytes = good;
@@ -206,8 +211,8 @@ TEST_F(qmx_s3m_test, pattern_rows_become_channel_streams)
     // X80 needs two data bytes once doubled; XA4 is no pan.
     EXPECT_EQ(stream_of(m, 0, 4), (std::vector<std::uint8_t>{0, 0x7D, 0x38, 0x80, 1, 0x00, 0x01}));
     EXPECT_EQ(stream_of(m, 0, 5), (std::vector<std::uint8_t>{0, 0x7D, 0xA7, 0x80, 1, 0x10, 75, 2, 0}));
-    EXPECT_EQ(stream_of(m, 0, 6), (std::vector<std::uint8_t>{0, 0x7D, 0xBB, 0, 1, 0xD2, 0, 0x7D, 0x02, 0, 0, 0, 0x7D,
-                                                             0xB3, 0, 1, 0xD2}));
+    EXPECT_EQ(stream_of(m, 0, 6),
+              (std::vector<std::uint8_t>{0, 0x7D, 0xBB, 0, 1, 0xD2, 0, 0x7D, 0x02, 0, 0, 0, 0x7D, 0xB3, 0, 1, 0xD2}));
     EXPECT_TRUE(stream_of(m, 0, 7).empty());
 }
 

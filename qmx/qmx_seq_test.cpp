@@ -68,9 +68,9 @@ TEST(qmx_note_table, equal_temperament_with_the_listed_exceptions)
     EXPECT_EQ(qmx::note_table_data[60], 65536u);
     EXPECT_EQ(qmx::note_table_data[72], 131072u);
     EXPECT_EQ(qmx::note_table_data[48], 32768u);
-    const std::pair<int, std::uint32_t> listed[] = {{45, 27555}, {49, 34717}, {71, 123716}, {98, 588494},
-                                                    {100, 660562}, {103, 785545}, {104, 832256}, {121, 2221856},
-                                                    {126, 2965820}};
+    const std::pair<int, std::uint32_t> listed[] = {{45, 27555},   {49, 34717},    {71, 123716},
+                                                    {98, 588494},  {100, 660562},  {103, 785545},
+                                                    {104, 832256}, {121, 2221856}, {126, 2965820}};
     for (auto [n, value] : listed)
         EXPECT_EQ(qmx::note_table_data[n], value) << n;
 }

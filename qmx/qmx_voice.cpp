@@ -44,8 +44,7 @@ template <bool store> inline void put(std::int32_t* out, std::int32_t l, std::in
 // position. The position runs as one fixed-point offset from the span's first sample: the samples
 // around it are read directly (the history stands in for those before the span), so the loop has no
 // carried state but the offset. Nothing at or past the span's end position is read.
-template <bool store> void grade0(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
-                                  std::uint32_t c)
+template <bool store> void grade0(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out, std::uint32_t c)
 {
     const std::int8_t* const base = smp + position;
     const std::int32_t l = lvl_l, r = lvl_r;
@@ -65,8 +64,7 @@ template <bool store> void grade0(std::uint32_t& position, std::uint32_t& fracti
 
 inline std::int32_t scale(std::int64_t v, std::int32_t level) { return std::int32_t((v * level) >> 16); }
 
-template <bool store> void grade1(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
-                                  std::uint32_t c)
+template <bool store> void grade1(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out, std::uint32_t c)
 {
     voice_mix& h = vm[cur_voice];
     const std::int8_t* const base = smp + position;
@@ -109,8 +107,7 @@ inline std::int64_t second_order(std::int32_t o, std::int32_t m, std::int32_t n,
     return (std::int64_t(m) << 16) + ((std::int64_t(n - o) * f) >> 1) + (((std::int64_t(o + n - 2 * m) * f) * f) >> 17);
 }
 
-template <bool store> void grade2(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
-                                  std::uint32_t c)
+template <bool store> void grade2(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out, std::uint32_t c)
 {
     voice_mix& h = vm[cur_voice];
     const std::int8_t* const base = smp + position;
@@ -149,8 +146,7 @@ template <bool store> void grade2(std::uint32_t& position, std::uint32_t& fracti
     h.last_r = scale(v, r);
 }
 
-template <bool store> void point(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out,
-                                 std::uint32_t c)
+template <bool store> void point(std::uint32_t& position, std::uint32_t& fraction, std::int32_t* out, std::uint32_t c)
 {
     const std::int8_t* const s8 = smp;
     const std::int32_t l = lvl_l, r = lvl_r;
@@ -178,7 +174,8 @@ using routine = void (*)(std::uint32_t&, std::uint32_t&, std::int32_t*, std::uin
 // [table: 0 add, 1 store][class x 4 + format]
 routine tables[2][16];
 
-const routine grades[2][3] = {{grade0<false>, grade1<false>, grade2<false>}, {grade0<true>, grade1<true>, grade2<true>}};
+const routine grades[2][3] = {{grade0<false>, grade1<false>, grade2<false>},
+                              {grade0<true>, grade1<true>, grade2<true>}};
 // Grade of each class under interpolation settings 0, 1, 2.
 const int class_grade[3][3] = {{0, 0, 0}, {0, 1, 1}, {0, 1, 2}};
 

@@ -22,12 +22,14 @@
 
 namespace {
 
-const kx_dsp_preset k_presets[] = {{320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0},
-                                   {1024, 768, 0}, {0, 0, 0}};
+const kx_dsp_preset k_presets[] = {
+    {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
 // The menu bar the game's resource gives the window (the menu code builds the real one).
 const plat_menu_template_item k_menu[] = {
-    {0, PLAT_MF_POPUP, 0, "&Game"},       {1, 0, 40005, "E&xit\tAlt+F4"},
-    {0, PLAT_MF_POPUP, 0, "&Display"},    {1, 0, 50003, "&Fullscreen\tF4"},
+    {0, PLAT_MF_POPUP, 0, "&Game"},
+    {1, 0, 40005, "E&xit\tAlt+F4"},
+    {0, PLAT_MF_POPUP, 0, "&Display"},
+    {1, 0, 50003, "&Fullscreen\tF4"},
     {0, 0, 0, nullptr},
 };
 std::int32_t g_active, g_ready, g_fullscreen, g_lowres, g_highres, g_language = 1;

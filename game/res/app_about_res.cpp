@@ -24,8 +24,8 @@ const plat_dialog_item k_about_items[] = {
     {PLAT_DLG_ICON, APP_ABOUT_ICON, 4, 4, 0, 0, app_icon_name, 0},
     {PLAT_DLG_BUTTON, APP_ABOUT_OK, 70, 80, 29, 14, "&Ok", PLAT_DLG_DEFAULT},
 };
-const plat_dialog_template k_about{"About", 168, 96, "Arial", 8, k_about_items,
-                                   static_cast<int>(std::size(k_about_items))};
+const plat_dialog_template k_about{
+    "About", 168, 96, "Arial", 8, k_about_items, static_cast<int>(std::size(k_about_items))};
 
 struct canvas {
     std::array<std::uint32_t, k_size * k_size> px{};
@@ -55,8 +55,14 @@ struct canvas {
             if (x0 == x1 && y0 == y1)
                 break;
             const int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x0 += sx; }
-            if (e2 <= dx) { err += dx; y0 += sy; }
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
         }
     }
 };
@@ -97,8 +103,10 @@ std::array<std::uint32_t, k_size * k_size> draw_icon()
         c.put(x, y, (i % 5 == 0) ? 0xFFE8A0 : 0xFFFFFF, bright);
     }
     c.put(27, 4, 0xFFFFFF); // one bright star with its rays
-    c.put(26, 4, 0xFFFFFF, 120); c.put(28, 4, 0xFFFFFF, 120);
-    c.put(27, 3, 0xFFFFFF, 120); c.put(27, 5, 0xFFFFFF, 120);
+    c.put(26, 4, 0xFFFFFF, 120);
+    c.put(28, 4, 0xFFFFFF, 120);
+    c.put(27, 3, 0xFFFFFF, 120);
+    c.put(27, 5, 0xFFFFFF, 120);
 
     // The board: a floor in perspective, its rows narrowing toward the horizon at y 19.
     for (int y = 19; y < k_size; ++y) {
@@ -134,7 +142,7 @@ std::array<std::uint32_t, k_size * k_size> draw_icon()
 
 const std::uint32_t* app_icon_pixels()
 {
-    static const std::array<std::uint32_t, k_size * k_size> pixels = draw_icon();
+    static const std::array<std::uint32_t, k_size* k_size> pixels = draw_icon();
     return pixels.data();
 }
 

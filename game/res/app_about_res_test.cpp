@@ -58,7 +58,7 @@ TEST_F(About, IconIsA32PixelPictureWithRoundedCorners)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 32);
     EXPECT_EQ(icon->height, 32);
-    EXPECT_EQ(icon->argb[0] >> 24, 0u);             // transparent corner
+    EXPECT_EQ(icon->argb[0] >> 24, 0u);               // transparent corner
     EXPECT_EQ(icon->argb[16 * 32 + 16] >> 24, 0xFFu); // opaque inside
     EXPECT_EQ(icon->argb, app_icon_pixels());
 }

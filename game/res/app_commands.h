@@ -14,10 +14,10 @@ enum : unsigned {
 
 // Positions in the menu bar and its menus that the game hands to the engine's modules.
 enum : int {
-    APP_MENU_GAME = 0,     // the Game menu; its Language submenu is its first item
+    APP_MENU_GAME = 0, // the Game menu; its Language submenu is its first item
     APP_MENU_LANGUAGE = 0,
-    APP_MENU_DISPLAY = 1,  // the Display menu; Change Resolution is its item 7
+    APP_MENU_DISPLAY = 1, // the Display menu; Change Resolution is its item 7
     APP_MENU_PRESETS = 7,
-    APP_MENU_SOUND = 2,    // the Sound menu; Music Quality is its item 3
+    APP_MENU_SOUND = 2, // the Sound menu; Music Quality is its item 3
     APP_MENU_QUALITY = 3,
 };

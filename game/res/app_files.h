@@ -14,8 +14,8 @@ inline constexpr const char* kPaletteFile = "DATA\\GAME.PAL";
 inline constexpr const char* kHelpFile = "KXFALROK.HTM";
 inline constexpr const char* kSettingsFile = "KXFALROK.INI";
 inline constexpr const char* kLevelsFile = "DATA\\LEVELS.TXT";
-inline constexpr const char* kSplashSection = "Splash"; // joined to a language code: "Splash_eng"
-inline constexpr const char* kAttractFile = "data\\demos.dat"; // the attract list
+inline constexpr const char* kSplashSection = "Splash";           // joined to a language code: "Splash_eng"
+inline constexpr const char* kAttractFile = "data\\demos.dat";    // the attract list
 inline constexpr const char* kHiScoreFile = "data\\hi_score.dat"; // written by the game, never shipped
 
 // The language table's codes, in the order of the program's language ids 1, 2, 3.
@@ -32,7 +32,7 @@ inline constexpr std::array<const char*, kSampleCount> kSampleNames = {
 
 // The recorded demonstrations and the attract animations, as the attract list names them.
 inline constexpr std::array<const char*, 4> kDemoFiles = {"LEVEL\\LEVEL01.DEM", "LEVEL\\LEVEL06.DEM",
-                                                         "LEVEL\\LEVEL40.DEM", "LEVEL\\LEVEL42.DEM"};
+                                                          "LEVEL\\LEVEL40.DEM", "LEVEL\\LEVEL42.DEM"};
 inline constexpr std::array<const char*, 2> kAttractAnimations = {"ANIM\\TITLE.FLC", "ANIM\\BOARD.FLI"};
 
 inline std::string upper_code(const std::string& language)

@@ -55,10 +55,13 @@ struct MenuResource : ::testing::Test {
 TEST_F(MenuResource, ThreeLanguagesInOrder)
 {
     std::vector<unsigned> langs;
-    ASSERT_TRUE(plat_enum_menu_languages("KXFALROK", [](unsigned l, void* c) {
-        static_cast<std::vector<unsigned>*>(c)->push_back(l);
-        return true;
-    }, &langs));
+    ASSERT_TRUE(plat_enum_menu_languages(
+        "KXFALROK",
+        [](unsigned l, void* c) {
+            static_cast<std::vector<unsigned>*>(c)->push_back(l);
+            return true;
+        },
+        &langs));
     EXPECT_EQ(langs, (std::vector<unsigned>{1033, 1034, 1036}));
     EXPECT_EQ(plat_load_menu(app_menu_resource_name, 1031), nullptr); // no German menu ships
 }

@@ -9,7 +9,8 @@ namespace plat {
 
 namespace {
 
-QPainter::CompositionMode compositionFor(CopyMode mode) {
+QPainter::CompositionMode compositionFor(CopyMode mode)
+{
     switch (mode) {
     case CopyMode::SrcAnd: return QPainter::RasterOp_SourceAndDestination;
     case CopyMode::SrcPaint: return QPainter::RasterOp_SourceOrDestination;
@@ -22,7 +23,8 @@ QPainter::CompositionMode compositionFor(CopyMode mode) {
 // Same-size copy of already clipped rectangles, done word by word so the result is exact.
 // The row pointers are taken once: scanLine() checks for sharing on every call.
 template <typename Op>
-void copyRows(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcStride, int width, int height, Op op) {
+void copyRows(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcStride, int width, int height, Op op)
+{
     for (int row = 0; row < height; ++row, d += dstStride, s += srcStride) {
         // bits() detaches the destination from any picture sharing its data, so the two rows never
         // alias and the loop may run several words at once.
@@ -33,7 +35,8 @@ void copyRows(quint32* d, qsizetype dstStride, const quint32* s, qsizetype srcSt
     }
 }
 
-void copyClipped(QImage& dst, QPoint to, const QImage& src, const QRect& from, CopyMode mode) {
+void copyClipped(QImage& dst, QPoint to, const QImage& src, const QRect& from, CopyMode mode)
+{
     const qsizetype dstStride = dst.bytesPerLine() / 4;
     const qsizetype srcStride = src.bytesPerLine() / 4;
     auto* d = reinterpret_cast<quint32*>(dst.bits()) + to.y() * dstStride + to.x();
@@ -41,8 +44,12 @@ void copyClipped(QImage& dst, QPoint to, const QImage& src, const QRect& from, C
     const int w = from.width(), h = from.height();
     switch (mode) {
     case CopyMode::SrcCopy: copyRows(d, dstStride, s, srcStride, w, h, [](quint32, quint32 b) { return b; }); break;
-    case CopyMode::SrcAnd: copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return a & b; }); break;
-    case CopyMode::SrcPaint: copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return a | b; }); break;
+    case CopyMode::SrcAnd:
+        copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return a & b; });
+        break;
+    case CopyMode::SrcPaint:
+        copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return a | b; });
+        break;
     // RGB32 keeps its unused top byte at 0xff.
     case CopyMode::SrcInvert:
         copyRows(d, dstStride, s, srcStride, w, h, [](quint32 a, quint32 b) { return (a ^ b) | 0xff000000u; });
@@ -50,9 +57,10 @@ void copyClipped(QImage& dst, QPoint to, const QImage& src, const QRect& from, C
     }
 }
 
-}  // namespace
+} // namespace
 
-void copyRect(QImage& dst, const QRect& dstRect, const QImage& srcIn, const QRect& srcRect, CopyMode mode) {
+void copyRect(QImage& dst, const QRect& dstRect, const QImage& srcIn, const QRect& srcRect, CopyMode mode)
+{
     if (dst.isNull() || srcIn.isNull() || dstRect.isEmpty() || srcRect.isEmpty())
         return;
     if (dst.format() != QImage::Format_RGB32)
@@ -86,11 +94,13 @@ void copyRect(QImage& dst, const QRect& dstRect, const QImage& srcIn, const QRec
     p.drawImage(to, src, from);
 }
 
-void drawImage(QImage& dst, int x, int y, const QImage& src, CopyMode mode) {
+void drawImage(QImage& dst, int x, int y, const QImage& src, CopyMode mode)
+{
     copyRect(dst, QRect(QPoint(x, y), src.size()), src, src.rect(), mode);
 }
 
-bool loadPicture(const QString& path, QImage& image, QString* error) {
+bool loadPicture(const QString& path, QImage& image, QString* error)
+{
     if (!QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("Cannot open file \"%1\".").arg(path);
@@ -107,4 +117,4 @@ bool loadPicture(const QString& path, QImage& image, QString* error) {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

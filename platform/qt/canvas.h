@@ -9,10 +9,10 @@ namespace plat {
 
 // The raster operations the board drawing uses, with their classic meaning on every bit.
 enum class CopyMode {
-    SrcCopy,    // dst = src
-    SrcAnd,     // dst = src AND dst
-    SrcPaint,   // dst = src OR dst
-    SrcInvert,  // dst = src XOR dst
+    SrcCopy,   // dst = src
+    SrcAnd,    // dst = src AND dst
+    SrcPaint,  // dst = src OR dst
+    SrcInvert, // dst = src XOR dst
 };
 
 // A canvas copy: the source rectangle of src goes to the destination rectangle of dst. Both
@@ -27,12 +27,10 @@ void drawImage(QImage& dst, int x, int y, const QImage& src, CopyMode mode = Cop
 
 // A rectangle given as left, top, right, bottom with right and bottom exclusive, as the drawing
 // code writes them.
-inline QRect ltrb(int left, int top, int right, int bottom) {
-    return QRect(left, top, right - left, bottom - top);
-}
+inline QRect ltrb(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
 
 // Load a picture file (BMP and the other formats Qt reads) as Format_RGB32. On failure the image
 // is left untouched and error says why.
 bool loadPicture(const QString& path, QImage& image, QString* error = nullptr);
 
-}  // namespace plat
+} // namespace plat

@@ -9,7 +9,8 @@ using plat::CopyMode;
 
 namespace {
 
-QImage noise(int w, int h, unsigned seed) {
+QImage noise(int w, int h, unsigned seed)
+{
     QImage img(w, h, QImage::Format_RGB32);
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
@@ -18,7 +19,8 @@ QImage noise(int w, int h, unsigned seed) {
     return img;
 }
 
-quint32 expected(CopyMode mode, quint32 s, quint32 d) {
+quint32 expected(CopyMode mode, quint32 s, quint32 d)
+{
     switch (mode) {
     case CopyMode::SrcCopy: return s;
     case CopyMode::SrcAnd: return s & d;
@@ -28,11 +30,12 @@ quint32 expected(CopyMode mode, quint32 s, quint32 d) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 class CopyModes : public ::testing::TestWithParam<CopyMode> {};
 
-TEST_P(CopyModes, EveryBitAsTheRasterOperationSays) {
+TEST_P(CopyModes, EveryBitAsTheRasterOperationSays)
+{
     const QImage src = noise(46, 56, 1);
     const QImage before = noise(100, 80, 2);
     QImage dst = before;
@@ -40,12 +43,14 @@ TEST_P(CopyModes, EveryBitAsTheRasterOperationSays) {
     for (int y = 0; y < dst.height(); ++y)
         for (int x = 0; x < dst.width(); ++x) {
             const bool inside = x >= 10 && x < 56 && y >= 5 && y < 61;
-            const quint32 want = inside ? expected(GetParam(), src.pixel(x - 10, y - 5), before.pixel(x, y)) : before.pixel(x, y);
+            const quint32 want =
+                inside ? expected(GetParam(), src.pixel(x - 10, y - 5), before.pixel(x, y)) : before.pixel(x, y);
             ASSERT_EQ(dst.pixel(x, y), want) << "at " << x << "," << y;
         }
 }
 
-TEST_P(CopyModes, StretchedCopyKeepsTheBitsOfEachSourcePixel) {
+TEST_P(CopyModes, StretchedCopyKeepsTheBitsOfEachSourcePixel)
+{
     const QImage src = noise(4, 4, 3);
     const QImage before = noise(8, 8, 4);
     QImage dst = before;
@@ -57,18 +62,20 @@ TEST_P(CopyModes, StretchedCopyKeepsTheBitsOfEachSourcePixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CopyModes,
-                         ::testing::Values(CopyMode::SrcCopy, CopyMode::SrcAnd, CopyMode::SrcPaint, CopyMode::SrcInvert));
+                         ::testing::Values(CopyMode::SrcCopy, CopyMode::SrcAnd, CopyMode::SrcPaint,
+                                           CopyMode::SrcInvert));
 
-TEST(Canvas, ClipsAtBothPicturesEdgesAndLeavesTheRestAlone) {
+TEST(Canvas, ClipsAtBothPicturesEdgesAndLeavesTheRestAlone)
+{
     const QImage src = noise(20, 20, 5);
     const QImage before = noise(30, 30, 6);
     struct Case {
         QRect dst, src;
     } cases[] = {
-        {QRect(-5, -3, 10, 10), QRect(0, 0, 10, 10)},   // off the destination's top-left
-        {QRect(25, 26, 10, 10), QRect(0, 0, 10, 10)},   // off its bottom-right
-        {QRect(4, 4, 10, 10), QRect(15, -4, 10, 10)},   // the source rectangle leaves the source picture
-        {QRect(40, 40, 5, 5), QRect(0, 0, 5, 5)},       // wholly outside: nothing happens
+        {QRect(-5, -3, 10, 10), QRect(0, 0, 10, 10)}, // off the destination's top-left
+        {QRect(25, 26, 10, 10), QRect(0, 0, 10, 10)}, // off its bottom-right
+        {QRect(4, 4, 10, 10), QRect(15, -4, 10, 10)}, // the source rectangle leaves the source picture
+        {QRect(40, 40, 5, 5), QRect(0, 0, 5, 5)},     // wholly outside: nothing happens
     };
     for (const Case& c : cases) {
         QImage dst = before;
@@ -83,7 +90,8 @@ TEST(Canvas, ClipsAtBothPicturesEdgesAndLeavesTheRestAlone) {
     }
 }
 
-TEST(Canvas, DrawImageConvertsOtherFormats) {
+TEST(Canvas, DrawImageConvertsOtherFormats)
+{
     QImage mask(2, 1, QImage::Format_Indexed8);
     mask.setColorCount(2);
     mask.setColor(0, 0xff000000u);
@@ -97,7 +105,8 @@ TEST(Canvas, DrawImageConvertsOtherFormats) {
     EXPECT_EQ(dst.pixel(1, 0), 0xff123456u);
 }
 
-TEST(Canvas, LoadPictureNamesTheProblem) {
+TEST(Canvas, LoadPictureNamesTheProblem)
+{
     QImage img;
     QString error;
     EXPECT_FALSE(plat::loadPicture(QStringLiteral("/nonexistent/ti-china.bmp"), img, &error));

@@ -16,16 +16,18 @@ namespace {
 int wakePipe[2] = {-1, -1};
 
 // Only async-signal-safe work here: one byte that wakes the event loop.
-void noteSignal(int) {
+void noteSignal(int)
+{
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &byte, 1);
     errno = saved;
 }
 
-}  // namespace
+} // namespace
 
-void closeOnTerminationSignals(QWidget& window) {
+void closeOnTerminationSignals(QWidget& window)
+{
     if (wakePipe[0] >= 0 || ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, &window);
@@ -43,4 +45,4 @@ void closeOnTerminationSignals(QWidget& window) {
         ::sigaction(signal, &action, nullptr);
 }
 
-}  // namespace plat
+} // namespace plat

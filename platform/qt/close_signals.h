@@ -10,4 +10,4 @@ namespace plat {
 // the event loop. Call once, for the program's main window.
 void closeOnTerminationSignals(QWidget& window);
 
-}  // namespace plat
+} // namespace plat

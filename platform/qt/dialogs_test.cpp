@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(FileDialog, FiltersBecomeQtFilters) {
+TEST(FileDialog, FiltersBecomeQtFilters)
+{
     struct Case {
         const char* in;
         QStringList out;
@@ -21,7 +22,8 @@ TEST(FileDialog, FiltersBecomeQtFilters) {
         EXPECT_EQ(plat::filterToQt(QString::fromLatin1(c.in)), c.out) << c.in;
 }
 
-TEST(FileDialog, HookAnswersWithoutShowingAnything) {
+TEST(FileDialog, HookAnswersWithoutShowingAnything)
+{
     QString seenFilter;
     plat::setOpenDialogHook([&](plat::OpenDialog& d) {
         seenFilter = d.Filter;
@@ -38,11 +40,13 @@ TEST(FileDialog, HookAnswersWithoutShowingAnything) {
     plat::setOpenDialogHook({});
 }
 
-TEST(MessageBox, HookRecordsEachBox) {
+TEST(MessageBox, HookRecordsEachBox)
+{
     std::vector<plat::MessageRecord> boxes;
     plat::setMessageBoxHook([&](const plat::MessageRecord& r) { boxes.push_back(r); });
     plat::showMessage(nullptr, QStringLiteral("Tilmorra Master 1.0"), QStringLiteral("No more moves !"));
-    plat::showMessage(nullptr, QStringLiteral("Board finished"), QStringLiteral("DRAW GAME !"), plat::MessageIcon::Information);
+    plat::showMessage(nullptr, QStringLiteral("Board finished"), QStringLiteral("DRAW GAME !"),
+                      plat::MessageIcon::Information);
     plat::setMessageBoxHook({});
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Tilmorra Master 1.0"));

@@ -27,7 +27,8 @@ Saved saved;
 
 // Xlib ends the process on a protocol error unless a handler says otherwise.
 bool xError = false;
-int recordError(Display*, XErrorEvent*) {
+int recordError(Display*, XErrorEvent*)
+{
     xError = true;
     return 0;
 }
@@ -35,15 +36,16 @@ int recordError(Display*, XErrorEvent*) {
 // One connection to the display for the length of one call, with errors recorded, not fatal.
 class Connection {
 public:
-    Connection() {
+    Connection()
+    {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         dpy_ = XOpenDisplay(nullptr);
         if (!dpy_)
             return;
         int eventBase, errorBase, major = 0, minor = 0;
-        if (!XRRQueryExtension(dpy_, &eventBase, &errorBase) || !XRRQueryVersion(dpy_, &major, &minor) ||
-            major < 1 || (major == 1 && minor < 3)) {
+        if (!XRRQueryExtension(dpy_, &eventBase, &errorBase) || !XRRQueryVersion(dpy_, &major, &minor) || major < 1 ||
+            (major == 1 && minor < 3)) {
             XCloseDisplay(dpy_);
             dpy_ = nullptr;
             return;
@@ -53,7 +55,8 @@ public:
         root_ = DefaultRootWindow(dpy_);
         res_ = XRRGetScreenResourcesCurrent(dpy_, root_);
     }
-    ~Connection() {
+    ~Connection()
+    {
         if (!dpy_)
             return;
         if (res_)
@@ -69,7 +72,8 @@ public:
     Display* dpy() const { return dpy_; }
     Window root() const { return root_; }
     XRRScreenResources* res() const { return res_; }
-    bool sync() {
+    bool sync()
+    {
         XSync(dpy_, False);
         return !xError;
     }
@@ -88,7 +92,8 @@ struct Target {
 };
 
 // The primary output (or the first lit one) and its mode of the given size, when it has one.
-bool findTarget(Connection& c, int width, int height, Target& t) {
+bool findTarget(Connection& c, int width, int height, Target& t)
+{
     std::vector<RROutput> candidates;
     if (RROutput primary = XRRGetOutputPrimary(c.dpy(), c.root()))
         candidates.push_back(primary);
@@ -114,13 +119,14 @@ bool findTarget(Connection& c, int width, int height, Target& t) {
         if (found)
             return true;
         if (lit)
-            return false;  // the output in use has no such mode: others are not switched instead
+            return false; // the output in use has no such mode: others are not switched instead
         (void)crtc;
     }
     return false;
 }
 
-int litCrtcs(Connection& c) {
+int litCrtcs(Connection& c)
+{
     int n = 0;
     for (int i = 0; i < c.res()->ncrtc; ++i) {
         XRRCrtcInfo* info = XRRGetCrtcInfo(c.dpy(), c.res(), c.res()->crtcs[i]);
@@ -132,15 +138,17 @@ int litCrtcs(Connection& c) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
-bool testDisplayMode(int width, int height) {
+bool testDisplayMode(int width, int height)
+{
     Connection c;
     Target t;
     return c.ok() && findTarget(c, width, height, t);
 }
 
-bool setDisplayMode(int width, int height) {
+bool setDisplayMode(int width, int height)
+{
     Connection c;
     Target t;
     if (!c.ok() || !findTarget(c, width, height, t))
@@ -181,7 +189,8 @@ bool setDisplayMode(int width, int height) {
     return true;
 }
 
-bool restoreDisplayMode() {
+bool restoreDisplayMode()
+{
     if (!saved.valid)
         return false;
     Connection c;
@@ -202,4 +211,4 @@ bool restoreDisplayMode() {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -14,4 +14,4 @@ bool setDisplayMode(int width, int height);
 // Returns to the mode the first switch replaced. False when nothing was switched or it failed.
 bool restoreDisplayMode();
 
-}  // namespace plat
+} // namespace plat

@@ -8,14 +8,16 @@ namespace plat {
 
 namespace {
 
-OpenDialogHook& hook() {
+OpenDialogHook& hook()
+{
     static OpenDialogHook h;
     return h;
 }
 
-}  // namespace
+} // namespace
 
-QStringList filterToQt(const QString& filter) {
+QStringList filterToQt(const QString& filter)
+{
     QStringList out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i < parts.size(); i += 2) {
@@ -28,7 +30,7 @@ QStringList filterToQt(const QString& filter) {
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
         if (description.isEmpty() && i + 1 >= parts.size())
-            continue;  // a trailing "|"
+            continue; // a trailing "|"
         const QString joined = patterns.join(QLatin1Char(' '));
         // Qt reads the patterns from the last parentheses of the text.
         QString shown = description;
@@ -49,7 +51,8 @@ QStringList filterToQt(const QString& filter) {
     return out;
 }
 
-bool OpenDialog::Execute(QWidget* parent) {
+bool OpenDialog::Execute(QWidget* parent)
+{
     if (hook())
         return hook()(*this);
     QFileDialog dialog(parent, Title);
@@ -73,4 +76,4 @@ bool OpenDialog::Execute(QWidget* parent) {
 
 void setOpenDialogHook(OpenDialogHook h) { hook() = std::move(h); }
 
-}  // namespace plat
+} // namespace plat

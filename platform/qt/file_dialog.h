@@ -22,7 +22,7 @@ QStringList filterToQt(const QString& filter);
 class OpenDialog {
 public:
     QString Filter;
-    QString FileName;     // the chosen file; also the file shown at first
+    QString FileName; // the chosen file; also the file shown at first
     QString InitialDir;
     QString Title;
     bool MustExist = false;
@@ -35,4 +35,4 @@ public:
 using OpenDialogHook = std::function<bool(OpenDialog& dialog)>;
 void setOpenDialogHook(OpenDialogHook hook);
 
-}  // namespace plat
+} // namespace plat

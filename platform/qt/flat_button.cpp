@@ -6,41 +6,48 @@
 
 namespace plat {
 
-FlatButton::FlatButton(QWidget* parent) : QAbstractButton(parent) {
+FlatButton::FlatButton(QWidget* parent) : QAbstractButton(parent)
+{
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);  // a toolbar button never takes the keys from the board
+    setFocusPolicy(Qt::NoFocus); // a toolbar button never takes the keys from the board
 }
 
 FlatButton::FlatButton(const QString& caption, QWidget* parent) : FlatButton(parent) { setText(caption); }
 
-void FlatButton::setPicture(const QPixmap& picture) {
+void FlatButton::setPicture(const QPixmap& picture)
+{
     picture_ = picture;
     updateGeometry();
     update();
 }
 
-void FlatButton::setTextColor(const QColor& color) {
+void FlatButton::setTextColor(const QColor& color)
+{
     text_ = color;
     update();
 }
 
-void FlatButton::setHoverTextColor(const QColor& color) {
+void FlatButton::setHoverTextColor(const QColor& color)
+{
     hoverText_ = color;
     update();
 }
 
-void FlatButton::setFaceColor(const QColor& color) {
+void FlatButton::setFaceColor(const QColor& color)
+{
     face_ = color;
     update();
 }
 
-void FlatButton::setGroupIndex(int group) {
+void FlatButton::setGroupIndex(int group)
+{
     group_ = group;
     if (down_)
         setDownState(true);
 }
 
-void FlatButton::setAllowAllUp(bool allow) {
+void FlatButton::setAllowAllUp(bool allow)
+{
     allowAllUp_ = allow;
     // The flag belongs to the whole group.
     if (group_ != 0 && parentWidget())
@@ -49,7 +56,8 @@ void FlatButton::setAllowAllUp(bool allow) {
                 other->allowAllUp_ = allow;
 }
 
-void FlatButton::setDownState(bool down) {
+void FlatButton::setDownState(bool down)
+{
     if (down && group_ != 0 && parentWidget())
         for (FlatButton* other : parentWidget()->findChildren<FlatButton*>(Qt::FindDirectChildrenOnly))
             if (other != this && other->group_ == group_ && other->down_) {
@@ -62,7 +70,8 @@ void FlatButton::setDownState(bool down) {
     }
 }
 
-void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
+void FlatButton::mouseReleaseEvent(QMouseEvent* event)
+{
     // The down state changes before the click handler runs, which then sees the new state.
     if (event->button() == Qt::LeftButton && group_ != 0 && hitButton(event->position().toPoint()) && isEnabled()) {
         if (!down_)
@@ -73,19 +82,22 @@ void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractButton::mouseReleaseEvent(event);
 }
 
-void FlatButton::enterEvent(QEnterEvent* event) {
+void FlatButton::enterEvent(QEnterEvent* event)
+{
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void FlatButton::leaveEvent(QEvent* event) {
+void FlatButton::leaveEvent(QEvent* event)
+{
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-QSize FlatButton::sizeHint() const {
+QSize FlatButton::sizeHint() const
+{
     const QFontMetrics fm(font());
     int w = 8, h = 8;
     if (!picture_.isNull()) {
@@ -99,7 +111,8 @@ QSize FlatButton::sizeHint() const {
     return {w, h};
 }
 
-void FlatButton::paintEvent(QPaintEvent*) {
+void FlatButton::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     const QRect r = rect();
     if (face_.isValid())
@@ -125,7 +138,8 @@ void FlatButton::paintEvent(QPaintEvent*) {
     int x = (r.width() - picture_.width() - gap - textWidth) / 2 + shift;
     if (!picture_.isNull()) {
         p.drawPixmap(x, (r.height() - picture_.height()) / 2 + shift,
-                     isEnabled() ? picture_ : QPixmap::fromImage(picture_.toImage().convertToFormat(QImage::Format_Grayscale8)));
+                     isEnabled() ? picture_
+                                 : QPixmap::fromImage(picture_.toImage().convertToFormat(QImage::Format_Grayscale8)));
         x += picture_.width() + gap;
     }
     if (textWidth) {
@@ -138,4 +152,4 @@ void FlatButton::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace plat
+} // namespace plat

@@ -29,7 +29,7 @@ public:
     int groupIndex() const { return group_; }
     void setAllowAllUp(bool allow);
     bool allowAllUp() const { return allowAllUp_; }
-    void setDownState(bool down);  // the button's own down state; raises the others of its group
+    void setDownState(bool down); // the button's own down state; raises the others of its group
     bool downState() const { return down_; }
     bool hovered() const { return hovered_; }
 
@@ -39,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void nextCheckState() override {}  // the down state is ours, not QAbstractButton's check state
+    void nextCheckState() override {} // the down state is ours, not QAbstractButton's check state
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -53,4 +53,4 @@ private:
     bool hovered_ = false;
 };
 
-}  // namespace plat
+} // namespace plat

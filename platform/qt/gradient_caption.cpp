@@ -7,47 +7,55 @@
 
 namespace plat {
 
-GradientCaption::GradientCaption(QWidget* parent) : QWidget(parent) {
+GradientCaption::GradientCaption(QWidget* parent) : QWidget(parent)
+{
     companyFont_ = font();
     companyFont_.setBold(true);
     companyFont_.setItalic(true);
-    companyActive_ = palette().color(QPalette::ToolTipBase);  // the desktop's info background
+    companyActive_ = palette().color(QPalette::ToolTipBase); // the desktop's info background
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void GradientCaption::setCompanyText(const QString& text) {
+void GradientCaption::setCompanyText(const QString& text)
+{
     company_ = text;
     updateTitle();
 }
 
-void GradientCaption::setCompanyFont(const QFont& font) {
+void GradientCaption::setCompanyFont(const QFont& font)
+{
     companyFont_ = font;
     updateGeometry();
     update();
 }
 
-void GradientCaption::setCompanyColors(const QColor& active, const QColor& inactive) {
+void GradientCaption::setCompanyColors(const QColor& active, const QColor& inactive)
+{
     companyActive_ = active;
     companyInactive_ = inactive;
     update();
 }
 
-void GradientCaption::setApplicationName(const QString& name) {
+void GradientCaption::setApplicationName(const QString& name)
+{
     appName_ = name;
     updateTitle();
 }
 
-void GradientCaption::setCaption(const QString& caption) {
+void GradientCaption::setCaption(const QString& caption)
+{
     caption_ = caption;
     updateTitle();
 }
 
-void GradientCaption::setColor(const QColor& color) {
+void GradientCaption::setColor(const QColor& color)
+{
     color_ = color;
     update();
 }
 
-QString GradientCaption::fullTitle() const {
+QString GradientCaption::fullTitle() const
+{
     QStringList parts;
     for (const QString& s : {company_, appName_, caption_})
         if (!s.trimmed().isEmpty())
@@ -57,18 +65,21 @@ QString GradientCaption::fullTitle() const {
 
 bool GradientCaption::windowActive() const { return window() && window()->isActiveWindow(); }
 
-void GradientCaption::updateTitle() {
+void GradientCaption::updateTitle()
+{
     if (window() && window() != this)
         window()->setWindowTitle(fullTitle());
     update();
 }
 
-QSize GradientCaption::sizeHint() const {
+QSize GradientCaption::sizeHint() const
+{
     const int h = std::max(QFontMetrics(companyFont_).height(), QFontMetrics(font()).height()) + 6;
     return {200, h};
 }
 
-void GradientCaption::changeEvent(QEvent* event) {
+void GradientCaption::changeEvent(QEvent* event)
+{
     if (event->type() == QEvent::ActivationChange || event->type() == QEvent::ParentChange) {
         if (event->type() == QEvent::ParentChange)
             updateTitle();
@@ -77,7 +88,8 @@ void GradientCaption::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-bool GradientCaption::event(QEvent* event) {
+bool GradientCaption::event(QEvent* event)
+{
     // Only the window itself gets ActivationChange; a strip nested inside it hears of the change
     // through these two, which the window passes down to its children.
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
@@ -85,7 +97,8 @@ bool GradientCaption::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void GradientCaption::paintEvent(QPaintEvent*) {
+void GradientCaption::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     const bool active = windowActive();
     // Like a desktop title bar: the caption colour fading lighter while active, greys while not.
@@ -117,4 +130,4 @@ void GradientCaption::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace plat
+} // namespace plat

@@ -23,9 +23,9 @@ public:
     void setCompanyColors(const QColor& active, const QColor& inactive);
     void setApplicationName(const QString& name);
     QString applicationName() const { return appName_; }
-    void setCaption(const QString& caption);  // also the window's title
+    void setCaption(const QString& caption); // also the window's title
     QString caption() const { return caption_; }
-    void setColor(const QColor& color);       // the gradient's starting colour
+    void setColor(const QColor& color); // the gradient's starting colour
     QColor color() const { return color_; }
 
     // The title the window shows: the three texts joined by blanks.
@@ -48,7 +48,7 @@ private:
     QColor companyInactive_ = Qt::black;
     QString appName_;
     QString caption_;
-    QColor color_ = QColor(128, 0, 0);  // maroon
+    QColor color_ = QColor(128, 0, 0); // maroon
 };
 
-}  // namespace plat
+} // namespace plat

@@ -14,7 +14,8 @@ namespace plat {
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string& s)
+{
     const char* blanks = " \t\r\n\f\v";
     const auto first = s.find_first_not_of(blanks);
     if (first == std::string::npos)
@@ -23,26 +24,31 @@ std::string trim(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
-bool sameName(const std::string& a, const std::string& b) {
+bool sameName(const std::string& a, const std::string& b)
+{
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+        if (x >= 'A' && x <= 'Z')
+            x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z')
+            y = y - 'A' + 'a';
         if (x != y)
             return false;
     }
     return true;
 }
 
-std::string unquote(const std::string& v) {
+std::string unquote(const std::string& v)
+{
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
 }
 
-bool parseInteger(const std::string& raw, int& out) {
+bool parseInteger(const std::string& raw, int& out)
+{
     std::string s = trim(raw);
     bool negative = false;
     size_t pos = 0;
@@ -77,7 +83,8 @@ bool parseInteger(const std::string& raw, int& out) {
     return true;
 }
 
-std::string oneLine(const std::string& s) {
+std::string oneLine(const std::string& s)
+{
     std::string out = s;
     for (char& c : out)
         if (c == '\r' || c == '\n')
@@ -85,9 +92,10 @@ std::string oneLine(const std::string& s) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
-IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
+IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName))
+{
     std::FILE* f = std::fopen(fileName_.c_str(), "rb");
     if (!f) {
         // A missing file is the first start: every read gives its default.
@@ -111,12 +119,14 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     parse(data);
 }
 
-IniFile::~IniFile() {
+IniFile::~IniFile()
+{
     if (modified_)
         UpdateFile();
 }
 
-void IniFile::parse(const std::string& dataIn) {
+void IniFile::parse(const std::string& dataIn)
+{
     std::string data = dataIn;
     if (data.compare(0, 3, "\xEF\xBB\xBF") == 0)
         data.erase(0, 3);
@@ -154,7 +164,8 @@ void IniFile::parse(const std::string& dataIn) {
     }
 }
 
-std::ptrdiff_t IniFile::findSection(const std::string& section) const {
+std::ptrdiff_t IniFile::findSection(const std::string& section) const
+{
     const std::string name = trim(section);
     for (size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == Line::Section && sameName(lines_[i].section, name))
@@ -162,7 +173,8 @@ std::ptrdiff_t IniFile::findSection(const std::string& section) const {
     return -1;
 }
 
-std::ptrdiff_t IniFile::findKey(const std::string& section, const std::string& key) const {
+std::ptrdiff_t IniFile::findKey(const std::string& section, const std::string& key) const
+{
     const std::ptrdiff_t head = findSection(section);
     if (head < 0)
         return -1;
@@ -173,12 +185,14 @@ std::ptrdiff_t IniFile::findKey(const std::string& section, const std::string& k
     return -1;
 }
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
+{
     const std::ptrdiff_t i = findKey(section, key);
     return i < 0 ? def : unquote(lines_[i].value);
 }
 
-int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const
+{
     const std::ptrdiff_t i = findKey(section, key);
     int value = def;
     if (i < 0 || !parseInteger(unquote(lines_[i].value), value))
@@ -186,17 +200,20 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key, int
     return value;
 }
 
-bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const
+{
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
 bool IniFile::SectionExists(const std::string& section) const { return findSection(section) >= 0; }
 
-bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
+bool IniFile::ValueExists(const std::string& section, const std::string& key) const
+{
     return findKey(section, key) >= 0;
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& valueIn) {
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& valueIn)
+{
     const std::string k = trim(oneLine(key));
     const std::string value = oneLine(valueIn);
     Line entry;
@@ -238,15 +255,18 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
 }
 
-void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int value)
+{
     WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
     WriteString(section, key, value ? "1" : "0");
 }
 
-bool IniFile::UpdateFile() {
+bool IniFile::UpdateFile()
+{
     if (!modified_)
         return true;
     if (readFailed_) {
@@ -321,4 +341,4 @@ bool IniFile::UpdateFile() {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

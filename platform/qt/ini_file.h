@@ -32,7 +32,7 @@ public:
     // A value holding a line break would split into lines of its own: breaks are written as blanks.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
-    void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" or "0"
+    void WriteBool(const std::string& section, const std::string& key, bool value); // "1" or "0"
 
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
@@ -45,10 +45,10 @@ public:
 
 private:
     struct Line {
-        std::string text;     // the line as read, or as written by us
-        std::string section;  // for section headers: the name
-        std::string key;      // for entries: the key, trimmed
-        std::string value;    // for entries: the raw value, trimmed
+        std::string text;    // the line as read, or as written by us
+        std::string section; // for section headers: the name
+        std::string key;     // for entries: the key, trimmed
+        std::string value;   // for entries: the raw value, trimmed
         enum Kind { Other, Section, Entry } kind = Other;
     };
 
@@ -59,8 +59,8 @@ private:
     std::string fileName_;
     std::vector<Line> lines_;
     bool modified_ = false;
-    bool readFailed_ = false;  // the file exists but could not be read: never overwrite it
+    bool readFailed_ = false; // the file exists but could not be read: never overwrite it
     std::string error_;
 };
 
-}  // namespace plat
+} // namespace plat

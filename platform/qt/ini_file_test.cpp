@@ -17,19 +17,22 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = fs::temp_directory_path() / ("ini_test_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "Tlx.ini").string();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir_);
     }
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-    std::string contents() const {
+    std::string contents() const
+    {
         std::ifstream in(path_, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
@@ -39,9 +42,10 @@ protected:
     std::string path_;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(IniFileTest, FirstStartWithoutAFileGivesEveryDefault) {
+TEST_F(IniFileTest, FirstStartWithoutAFileGivesEveryDefault)
+{
     IniFile ini(path_);
     EXPECT_EQ(ini.Error(), "");
     EXPECT_EQ(ini.ReadInteger("Vantro", "Highlight", 0), 0);
@@ -51,7 +55,8 @@ TEST_F(IniFileTest, FirstStartWithoutAFileGivesEveryDefault) {
     EXPECT_FALSE(fs::exists(path_)) << "reading alone creates no file";
 }
 
-TEST_F(IniFileTest, RoundTripKeepsKeysInTheOrderWritten) {
+TEST_F(IniFileTest, RoundTripKeepsKeysInTheOrderWritten)
+{
     {
         IniFile ini(path_);
         ini.WriteInteger("Vantro", "Highlight", 2);
@@ -74,7 +79,8 @@ TEST_F(IniFileTest, RoundTripKeepsKeysInTheOrderWritten) {
     EXPECT_EQ(again.ReadInteger("Vantro", "Background", 1), -3);
 }
 
-TEST_F(IniFileTest, RewritingChangesValuesInPlaceAndKeepsOtherLines) {
+TEST_F(IniFileTest, RewritingChangesValuesInPlaceAndKeepsOtherLines)
+{
     write("; written by hand\n[Vantro]\nHighlight = 1\nUnknown=keep me\n\n[Other]\nx=1\n");
     IniFile ini(path_);
     ini.WriteInteger("VANTRO", "highlight", 2);
@@ -84,7 +90,8 @@ TEST_F(IniFileTest, RewritingChangesValuesInPlaceAndKeepsOtherLines) {
                           "[Other]\r\nx=1\r\n");
 }
 
-TEST_F(IniFileTest, ValuesAsTheProfileFunctionsReadThem) {
+TEST_F(IniFileTest, ValuesAsTheProfileFunctionsReadThem)
+{
     write("[S]\r\nplain=  padded value  \r\nquoted=\" kept \"\r\nbig=99999999999\r\nhex=$1F\r\nhex2=0x10\r\n"
           "neg=-7\r\nword=yes\r\nfive=5\r\nzero=0\r\nempty=\r\ndup=first\r\ndup=second\r\n");
     IniFile ini(path_);
@@ -96,7 +103,7 @@ TEST_F(IniFileTest, ValuesAsTheProfileFunctionsReadThem) {
         const char* key;
         int def;
         int want;
-    } ints[] = {{"big", 4, 4}, {"hex", 0, 31}, {"hex2", 0, 16}, {"neg", 0, -7},
+    } ints[] = {{"big", 4, 4},  {"hex", 0, 31},  {"hex2", 0, 16},  {"neg", 0, -7},
                 {"word", 9, 9}, {"empty", 3, 3}, {"missing", 6, 6}};
     for (const Case& c : ints)
         EXPECT_EQ(ini.ReadInteger("S", c.key, c.def), c.want) << c.key;
@@ -106,9 +113,10 @@ TEST_F(IniFileTest, ValuesAsTheProfileFunctionsReadThem) {
     EXPECT_FALSE(ini.ReadBool("S", "word", false));
 }
 
-TEST_F(IniFileTest, DamagedFileReadsWhatItCanAndDefaultsTheRest) {
+TEST_F(IniFileTest, DamagedFileReadsWhatItCanAndDefaultsTheRest)
+{
     std::string junk = "[Vantro\r\n\x01\x02\xff garbage without equals\r\n=no key\r\n[Vantro]\r\nHighlight=2";
-    junk += std::string("\0\0", 2) + "\r\nShowTime=1\n";  // a null byte inside a value, and LF alone
+    junk += std::string("\0\0", 2) + "\r\nShowTime=1\n"; // a null byte inside a value, and LF alone
     write(junk);
     IniFile ini(path_);
     EXPECT_EQ(ini.ReadInteger("Vantro", "Highlight", 0), 0) << "a value with a null byte is not a number";
@@ -119,7 +127,8 @@ TEST_F(IniFileTest, DamagedFileReadsWhatItCanAndDefaultsTheRest) {
     EXPECT_NE(contents().find("garbage without equals"), std::string::npos) << "lines it cannot read are kept";
 }
 
-TEST_F(IniFileTest, LineBreaksInAValueCannotAddKeys) {
+TEST_F(IniFileTest, LineBreaksInAValueCannotAddKeys)
+{
     IniFile ini(path_);
     ini.WriteString("Vantro", "CurrentPlayer1", "Kim\r\nHighlight=2");
     ASSERT_TRUE(ini.UpdateFile());
@@ -128,7 +137,8 @@ TEST_F(IniFileTest, LineBreaksInAValueCannotAddKeys) {
     EXPECT_EQ(again.ReadString("Vantro", "CurrentPlayer1", ""), "Kim  Highlight=2");
 }
 
-TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
+TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into a read-only directory all the same";
     write("[Vantro]\r\nHighlight=1\r\n");
@@ -142,8 +152,9 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1) << "no temporary left";
 }
 
-TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
-    fs::create_directory(path_);  // a directory where the file should be: it exists but cannot be read
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    fs::create_directory(path_); // a directory where the file should be: it exists but cannot be read
     IniFile ini(path_);
     EXPECT_NE(ini.Error(), "");
     ini.WriteInteger("Vantro", "Highlight", 2);
@@ -151,18 +162,20 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
     EXPECT_TRUE(fs::is_directory(path_));
 }
 
-TEST_F(IniFileTest, WriteReplacesTheFileWithoutATemporaryLeft) {
+TEST_F(IniFileTest, WriteReplacesTheFileWithoutATemporaryLeft)
+{
     write("[Vantro]\nHighlight=1\n");
     {
         IniFile ini(path_);
         ini.WriteInteger("Vantro", "Highlight", 0);
-    }  // the destructor writes what is pending
+    } // the destructor writes what is pending
     IniFile again(path_);
     EXPECT_EQ(again.ReadInteger("Vantro", "Highlight", 5), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
-TEST_F(IniFileTest, ReplacingKeepsTheOldFilesMode) {
+TEST_F(IniFileTest, ReplacingKeepsTheOldFilesMode)
+{
     write("[Vantro]\r\nHighlight=1\r\n");
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     IniFile ini(path_);
@@ -174,7 +187,8 @@ TEST_F(IniFileTest, ReplacingKeepsTheOldFilesMode) {
 
 // Runs check as a user who owns neither the file nor the test: as root, in a child process of user
 // nobody; otherwise as ourselves, since a file without write permission refuses its owner too.
-bool asOtherUser(const fs::path& dir, const std::function<bool()>& check) {
+bool asOtherUser(const fs::path& dir, const std::function<bool()>& check)
+{
     if (::geteuid() != 0)
         return check();
     constexpr uid_t kNobody = 65534;
@@ -190,7 +204,8 @@ bool asOtherUser(const fs::path& dir, const std::function<bool()>& check) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST_F(IniFileTest, AReadOnlyFileIsNotReplacedEvenInAWritableDirectory) {
+TEST_F(IniFileTest, AReadOnlyFileIsNotReplacedEvenInAWritableDirectory)
+{
     write("[Vantro]\r\nHighlight=1\r\n");
     fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir_, fs::perms::all);
@@ -208,7 +223,8 @@ TEST_F(IniFileTest, AReadOnlyFileIsNotReplacedEvenInAWritableDirectory) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1) << "no temporary left";
 }
 
-TEST_F(IniFileTest, AStaleTemporaryOfAnInterruptedCloseIsReplacedNotAddedTo) {
+TEST_F(IniFileTest, AStaleTemporaryOfAnInterruptedCloseIsReplacedNotAddedTo)
+{
     // What a close killed between the write and the rename leaves behind, once as a file and once
     // as a link that must not lead the write elsewhere.
     const fs::path stale = dir_ / "Tlx.ini.tmp";
@@ -233,5 +249,5 @@ TEST_F(IniFileTest, AStaleTemporaryOfAnInterruptedCloseIsReplacedNotAddedTo) {
             EXPECT_EQ(text, "untouched");
         }
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);  // Tlx.ini, elsewhere
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2); // Tlx.ini, elsewhere
 }

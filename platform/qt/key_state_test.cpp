@@ -13,14 +13,16 @@ using plat::AsyncKeyState;
 namespace {
 
 void send(QWidget& w, QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, quint32 keysym = 0,
-          bool autoRepeat = false) {
+          bool autoRepeat = false)
+{
     QKeyEvent e(type, key, mods, 0, keysym, 0, QString(), autoRepeat);
     QApplication::sendEvent(&w, &e);
 }
 
-}  // namespace
+} // namespace
 
-TEST(AsyncKeys, DownNowAndPressedSinceTheLastQuery) {
+TEST(AsyncKeys, DownNowAndPressedSinceTheLastQuery)
+{
     AsyncKeyState& keys = AsyncKeyState::instance();
     keys.clear();
     QWidget w;
@@ -44,7 +46,8 @@ TEST(AsyncKeys, DownNowAndPressedSinceTheLastQuery) {
     EXPECT_EQ(keys.getAsyncKeyState(9999), 0);
 }
 
-TEST(AsyncKeys, TheTwoPlayerKeysMapToTheirCodes) {
+TEST(AsyncKeys, TheTwoPlayerKeysMapToTheirCodes)
+{
     struct Case {
         int key;
         Qt::KeyboardModifiers mods;
@@ -52,11 +55,11 @@ TEST(AsyncKeys, TheTwoPlayerKeysMapToTheirCodes) {
         int vk;
     } cases[] = {
         {Qt::Key_8, Qt::KeypadModifier, 0, plat::VK_NUMPAD8},
-        {Qt::Key_Up, Qt::KeypadModifier, 0, plat::VK_NUMPAD8},  // Num Lock off
+        {Qt::Key_Up, Qt::KeypadModifier, 0, plat::VK_NUMPAD8}, // Num Lock off
         {Qt::Key_Up, {}, 0, plat::VK_UP},
         {Qt::Key_Clear, Qt::KeypadModifier, 0, plat::VK_NUMPAD5},
-        {Qt::Key_6, {}, 0xFFB6, plat::VK_NUMPAD6},     // X keysym KP_6
-        {Qt::Key_Left, {}, 0xFF96, plat::VK_NUMPAD4},  // X keysym KP_Left
+        {Qt::Key_6, {}, 0xFFB6, plat::VK_NUMPAD6},    // X keysym KP_6
+        {Qt::Key_Left, {}, 0xFF96, plat::VK_NUMPAD4}, // X keysym KP_Left
         {Qt::Key_Z, {}, 'z', 'Z'},
         {Qt::Key_W, {}, 0, 'W'},
         {Qt::Key_Q, Qt::ShiftModifier, 'Q', 'Q'},
@@ -72,7 +75,8 @@ TEST(AsyncKeys, TheTwoPlayerKeysMapToTheirCodes) {
     }
 }
 
-TEST(AsyncKeys, LosingTheFocusReleasesEveryKey) {
+TEST(AsyncKeys, LosingTheFocusReleasesEveryKey)
+{
     AsyncKeyState& keys = AsyncKeyState::instance();
     QWidget w;
     send(w, QEvent::KeyPress, Qt::Key_X);

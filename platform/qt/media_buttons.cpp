@@ -12,7 +12,8 @@ namespace plat {
 
 namespace {
 
-QIcon drawnIcon(bool pause) {
+QIcon drawnIcon(bool pause)
+{
     QPixmap pm(12, 12);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -34,10 +35,11 @@ QIcon drawnIcon(bool pause) {
     return QIcon(pm);
 }
 
-}  // namespace
+} // namespace
 
 MediaButtons::MediaButtons(MidiPlayer& player, QWidget* parent)
-    : QWidget(parent), player_(player), play_(new QToolButton(this)), pause_(new QToolButton(this)) {
+    : QWidget(parent), player_(player), play_(new QToolButton(this)), pause_(new QToolButton(this))
+{
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
@@ -56,10 +58,11 @@ MediaButtons::MediaButtons(MidiPlayer& player, QWidget* parent)
     refresh();
 }
 
-void MediaButtons::refresh() {
+void MediaButtons::refresh()
+{
     const auto mode = player_.mode();
     play_->setEnabled(mode == MidiPlayer::Mode::Stopped || mode == MidiPlayer::Mode::Paused);
     pause_->setEnabled(mode == MidiPlayer::Mode::Playing || mode == MidiPlayer::Mode::Paused);
 }
 
-}  // namespace plat
+} // namespace plat

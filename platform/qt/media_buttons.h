@@ -27,4 +27,4 @@ private:
     QToolButton* pause_;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -7,20 +7,22 @@ namespace plat {
 
 namespace {
 
-MessageBoxHook& hook() {
+MessageBoxHook& hook()
+{
     static MessageBoxHook h;
     return h;
 }
 
-}  // namespace
+} // namespace
 
-void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) {
+void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon)
+{
     if (hook()) {
         hook()(MessageRecord{caption, text, icon});
         return;
     }
-    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, caption,
-                    text, QMessageBox::Ok, parent);
+    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok, parent);
     // The texts are the game's own plain words, never markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -28,4 +30,4 @@ void showMessage(QWidget* parent, const QString& caption, const QString& text, M
 
 void setMessageBoxHook(MessageBoxHook h) { hook() = std::move(h); }
 
-}  // namespace plat
+} // namespace plat

@@ -23,4 +23,4 @@ struct MessageRecord {
 using MessageBoxHook = std::function<void(const MessageRecord& box)>;
 void setMessageBoxHook(MessageBoxHook hook);
 
-}  // namespace plat
+} // namespace plat

@@ -10,7 +10,7 @@ namespace plat {
 
 namespace {
 
-constexpr uint64_t kMaxLengthUs = 24ull * 3600 * 1000000;  // a day: anything longer is a broken file
+constexpr uint64_t kMaxLengthUs = 24ull * 3600 * 1000000; // a day: anything longer is a broken file
 constexpr size_t kMaxFileSize = 16u << 20;
 
 // A bounded cursor over the file image: every read checks what is left first.
@@ -18,46 +18,60 @@ class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
     size_t left() const { return static_cast<size_t>(end_ - p_); }
-    bool u8(uint8_t& v) {
-        if (left() < 1) return false;
+    bool u8(uint8_t& v)
+    {
+        if (left() < 1)
+            return false;
         v = *p_++;
         return true;
     }
-    bool peek(uint8_t& v) const {
-        if (left() < 1) return false;
+    bool peek(uint8_t& v) const
+    {
+        if (left() < 1)
+            return false;
         v = *p_;
         return true;
     }
-    bool u16(uint16_t& v) {
-        if (left() < 2) return false;
+    bool u16(uint16_t& v)
+    {
+        if (left() < 2)
+            return false;
         v = static_cast<uint16_t>(p_[0] << 8 | p_[1]);
         p_ += 2;
         return true;
     }
-    bool u32(uint32_t& v) {
-        if (left() < 4) return false;
+    bool u32(uint32_t& v)
+    {
+        if (left() < 4)
+            return false;
         v = uint32_t(p_[0]) << 24 | uint32_t(p_[1]) << 16 | uint32_t(p_[2]) << 8 | p_[3];
         p_ += 4;
         return true;
     }
     // Variable-length quantity: at most four bytes of seven bits.
-    bool vlq(uint32_t& v) {
+    bool vlq(uint32_t& v)
+    {
         v = 0;
         for (int i = 0; i < 4; ++i) {
             uint8_t b;
-            if (!u8(b)) return false;
+            if (!u8(b))
+                return false;
             v = v << 7 | (b & 0x7F);
-            if (!(b & 0x80)) return true;
+            if (!(b & 0x80))
+                return true;
         }
         return false;
     }
-    bool bytes(size_t n, const uint8_t*& out) {
-        if (left() < n) return false;
+    bool bytes(size_t n, const uint8_t*& out)
+    {
+        if (left() < n)
+            return false;
         out = p_;
         p_ += n;
         return true;
     }
-    bool skip(size_t n) {
+    bool skip(size_t n)
+    {
         const uint8_t* ignored;
         return bytes(n, ignored);
     }
@@ -67,12 +81,14 @@ private:
     const uint8_t* end_;
 };
 
-int dataBytesFor(uint8_t status) {
+int dataBytesFor(uint8_t status)
+{
     const uint8_t kind = status & 0xF0;
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
-bool readTrack(Reader& r, uint16_t track, std::vector<MidiEvent>& events, uint64_t& endTick, std::string& error) {
+bool readTrack(Reader& r, uint16_t track, std::vector<MidiEvent>& events, uint64_t& endTick, std::string& error)
+{
     const std::string where = "track " + std::to_string(track + 1);
     uint64_t tick = 0;
     uint8_t running = 0;
@@ -94,7 +110,7 @@ bool readTrack(Reader& r, uint16_t track, std::vector<MidiEvent>& events, uint64
         if (status & 0x80) {
             r.skip(1);
         } else if (running) {
-            status = running;  // running status: this byte is already the first data byte
+            status = running; // running status: this byte is already the first data byte
         } else {
             error = where + ": data byte without a status";
             return false;
@@ -144,7 +160,7 @@ bool readTrack(Reader& r, uint16_t track, std::vector<MidiEvent>& events, uint64
             const bool end = type == 0x2F;
             events.push_back(std::move(ev));
             if (end)
-                break;  // what follows the end of the track is not part of it
+                break; // what follows the end of the track is not part of it
         } else {
             error = where + ": status byte " + std::to_string(status) + " is not allowed in a file";
             return false;
@@ -154,14 +170,15 @@ bool readTrack(Reader& r, uint16_t track, std::vector<MidiEvent>& events, uint64
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool parseMidiFile(const uint8_t* data, size_t size, MidiFile& out, std::string& error) {
+bool parseMidiFile(const uint8_t* data, size_t size, MidiFile& out, std::string& error)
+{
     out = MidiFile{};
     Reader r(data, size);
     uint32_t magic, headerLen;
     uint16_t format, tracks, division;
-    if (!r.u32(magic) || magic != 0x4D546864) {  // "MThd"
+    if (!r.u32(magic) || magic != 0x4D546864) { // "MThd"
         error = "not a MIDI file (no MThd header)";
         return false;
     }
@@ -206,7 +223,7 @@ bool parseMidiFile(const uint8_t* data, size_t size, MidiFile& out, std::string&
             error = "chunk " + std::to_string(found + 1) + " is longer than the file";
             return false;
         }
-        if (id != 0x4D54726B)  // "MTrk"; chunks of other kinds are skipped
+        if (id != 0x4D54726B) // "MTrk"; chunks of other kinds are skipped
             continue;
         Reader tr(chunk, len);
         uint64_t endTick = 0;
@@ -221,7 +238,7 @@ bool parseMidiFile(const uint8_t* data, size_t size, MidiFile& out, std::string&
 
     // Ticks to microseconds through the tempo map (tempo events from any track, in time order).
     const bool smpte = division & 0x8000;
-    uint32_t tempo = 500000;  // microseconds a quarter note until the first tempo event
+    uint32_t tempo = 500000; // microseconds a quarter note until the first tempo event
     uint64_t baseTick = 0;
     uint64_t baseUs = 0;
     auto timeAt = [&](uint64_t tick) -> unsigned __int128 {
@@ -229,7 +246,7 @@ bool parseMidiFile(const uint8_t* data, size_t size, MidiFile& out, std::string&
         if (smpte) {
             const unsigned fps = static_cast<unsigned>(-smpteFormat);
             const unsigned perFrame = division & 0xFF;
-            if (fps == 29)  // drop-frame: 29.97 frames a second
+            if (fps == 29) // drop-frame: 29.97 frames a second
                 return baseUs + dt * 1000000u * 1001u / (30000u * perFrame);
             return baseUs + dt * 1000000u / (fps * perFrame);
         }
@@ -260,7 +277,8 @@ bool parseMidiFile(const uint8_t* data, size_t size, MidiFile& out, std::string&
     return true;
 }
 
-bool loadMidiFile(const std::string& path, MidiFile& out, std::string& error) {
+bool loadMidiFile(const std::string& path, MidiFile& out, std::string& error)
+{
     out = MidiFile{};
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -296,4 +314,4 @@ bool loadMidiFile(const std::string& path, MidiFile& out, std::string& error) {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -10,14 +10,16 @@ using plat::MidiFile;
 
 namespace {
 
-MidiFile parse(const Bytes& b) {
+MidiFile parse(const Bytes& b)
+{
     MidiFile f;
     std::string error;
     EXPECT_TRUE(plat::parseMidiFile(b.data(), b.size(), f, error)) << error;
     return f;
 }
 
-std::vector<const MidiEvent*> notes(const MidiFile& f) {
+std::vector<const MidiEvent*> notes(const MidiFile& f)
+{
     std::vector<const MidiEvent*> out;
     for (const MidiEvent& e : f.events)
         if (e.kind == MidiEvent::Channel && (e.status & 0xF0) == 0x90)
@@ -25,9 +27,10 @@ std::vector<const MidiEvent*> notes(const MidiFile& f) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(MidiFile, TempoChangeInTheFirstTrackTimesTheNotesOfTheOthers) {
+TEST(MidiFile, TempoChangeInTheFirstTrackTimesTheNotesOfTheOthers)
+{
     // 96 ticks a quarter. Track 1: 120 bpm for one quarter, then 60 bpm. Track 2: notes every quarter.
     Track conductor;
     conductor.tempo(0, 500000).tempo(96, 1000000).end(0);
@@ -46,7 +49,8 @@ TEST(MidiFile, TempoChangeInTheFirstTrackTimesTheNotesOfTheOthers) {
     EXPECT_EQ(f.lengthMs(), 2500u);
 }
 
-TEST(MidiFile, RunningStatusMetaAndSysexEvents) {
+TEST(MidiFile, RunningStatusMetaAndSysexEvents)
+{
     // A meta event cancels running status: a data byte right after it has no status.
     Track t;
     t.ev(0, {0x90, 60, 90}).ev(0, {0xFF, 0x01, 0x01, 'x'}).ev(0, {62, 90}).end(0);
@@ -56,8 +60,15 @@ TEST(MidiFile, RunningStatusMetaAndSysexEvents) {
     EXPECT_FALSE(plat::parseMidiFile(bad.data(), bad.size(), f, error));
 
     Track ok;
-    ok.ev(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}).ev(0, {0xC0, 5}).ev(0, {0x90, 60, 90}).ev(48, {64, 91})
-        .ev(48, {60, 0}).ev(0, {0xFF, 0x01, 0x03, 'a', 'b', 'c'}).ev(0, {0xD0, 7}).ev(0, {9}).end(0);
+    ok.ev(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7})
+        .ev(0, {0xC0, 5})
+        .ev(0, {0x90, 60, 90})
+        .ev(48, {64, 91})
+        .ev(48, {60, 0})
+        .ev(0, {0xFF, 0x01, 0x03, 'a', 'b', 'c'})
+        .ev(0, {0xD0, 7})
+        .ev(0, {9})
+        .end(0);
     f = parse(smf(0, 96, {ok}));
     ASSERT_EQ(f.events.size(), 9u);
     EXPECT_EQ(f.events[0].kind, MidiEvent::SysEx);
@@ -72,17 +83,19 @@ TEST(MidiFile, RunningStatusMetaAndSysexEvents) {
     EXPECT_EQ(f.events[7].data1, 9);
 }
 
-TEST(MidiFile, UnknownChunksAreSkippedAndSmpteTimeIsUnderstood) {
+TEST(MidiFile, UnknownChunksAreSkippedAndSmpteTimeIsUnderstood)
+{
     Track t;
     t.ev(0, {0x90, 60, 90}).ev(100, {0x80, 60, 0}).end(0);
-    Bytes b = smf(0, 0xE728, {t});  // 25 frames a second, 40 ticks a frame: 1 ms a tick
+    Bytes b = smf(0, 0xE728, {t}); // 25 frames a second, 40 ticks a frame: 1 ms a tick
     const Bytes alien = {'X', 'F', 'I', 'H', 0, 0, 0, 2, 1, 2};
     b.insert(b.begin() + 14, alien.begin(), alien.end());
     const MidiFile f = parse(b);
     EXPECT_EQ(f.lengthUs, 100000u);
 }
 
-TEST(MidiFile, BadFilesAreRefusedWithAReason) {
+TEST(MidiFile, BadFilesAreRefusedWithAReason)
+{
     Track t;
     t.ev(0, {0x90, 60, 90}).ev(96, {0x80, 60, 0}).end(0);
     const Bytes good = smf(0, 96, {t});
@@ -101,11 +114,22 @@ TEST(MidiFile, BadFilesAreRefusedWithAReason) {
         {"track cut short", Bytes(good.begin(), good.end() - 3)},
         {"track length beyond the file", with(21, 0x7F)},
         {"format 2", with(9, 2)},
-        {"division 0", [&] { Bytes b = with(12, 0); b[13] = 0; return b; }()},
+        {"division 0",
+         [&] {
+             Bytes b = with(12, 0);
+             b[13] = 0;
+             return b;
+         }()},
         {"two tracks in format 0", with(11, 2)},
         {"data byte above 127", with(24, 0xC0 | 0x3C)},
         {"no status at the start", with(23, 0x40)},
-        {"endless delta time", [&] { Bytes b = good; b.insert(b.begin() + 22, {0x81, 0x81, 0x81, 0x81}); b[21] += 4; return b; }()},
+        {"endless delta time",
+         [&] {
+             Bytes b = good;
+             b.insert(b.begin() + 22, {0x81, 0x81, 0x81, 0x81});
+             b[21] += 4;
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         MidiFile f;
@@ -116,7 +140,8 @@ TEST(MidiFile, BadFilesAreRefusedWithAReason) {
     }
 }
 
-TEST(MidiFile, MissingFileNamesItself) {
+TEST(MidiFile, MissingFileNamesItself)
+{
     MidiFile f;
     std::string error;
     EXPECT_FALSE(plat::loadMidiFile("/nonexistent/ferral.mid", f, error));

@@ -13,7 +13,8 @@ namespace plat {
 struct MidiPlayer::Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    ~Synth() {
+    ~Synth()
+    {
         if (synth)
             delete_fluid_synth(synth);
         if (settings)
@@ -23,7 +24,8 @@ struct MidiPlayer::Synth {
 
 namespace {
 
-void quietSynthLog() {
+void quietSynthLog()
+{
     // The synthesizer would print every missing device to the terminal; the player reports it instead.
     static const bool done = [] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
@@ -33,34 +35,39 @@ void quietSynthLog() {
     (void)done;
 }
 
-}  // namespace
+} // namespace
 
-MidiPlayer::MidiPlayer(QObject* parent) : QObject(parent) {
+MidiPlayer::MidiPlayer(QObject* parent) : QObject(parent)
+{
     endTimer_.setSingleShot(true);
     endTimer_.setTimerType(Qt::PreciseTimer);
     connect(&endTimer_, &QTimer::timeout, this, &MidiPlayer::checkEnd);
 }
 
-MidiPlayer::~MidiPlayer() {
+MidiPlayer::~MidiPlayer()
+{
     close();
     releaseSynth();
 }
 
-void MidiPlayer::setSoundFont(const QString& path) {
+void MidiPlayer::setSoundFont(const QString& path)
+{
     if (path == soundFont_)
         return;
     soundFont_ = path;
     synthFailed_ = false;
 }
 
-QString MidiPlayer::soundFontInUse() const {
+QString MidiPlayer::soundFontInUse() const
+{
     if (!soundFont_.isEmpty())
         return soundFont_;
     const QString fromEnv = qEnvironmentVariable(kSoundFontVariable);
     return fromEnv.isEmpty() ? QString::fromLatin1(kDefaultSoundFont) : fromEnv;
 }
 
-void MidiPlayer::setAudioDriver(const QString& driver) {
+void MidiPlayer::setAudioDriver(const QString& driver)
+{
     if (driver == audioDriver_)
         return;
     audioDriver_ = driver;
@@ -71,7 +78,8 @@ void MidiPlayer::setAudioDriver(const QString& driver) {
     }
 }
 
-void MidiPlayer::setAudioEnabled(bool on) {
+void MidiPlayer::setAudioEnabled(bool on)
+{
     if (audioEnabled_ == on)
         return;
     audioEnabled_ = on;
@@ -82,7 +90,8 @@ void MidiPlayer::setAudioEnabled(bool on) {
     }
 }
 
-void MidiPlayer::ensureSynth() {
+void MidiPlayer::ensureSynth()
+{
     if (synth_ || !audioEnabled_ || synthFailed_)
         return;
     // One try per soundfont setting: a missing device is not looked for again at every open.
@@ -120,19 +129,22 @@ void MidiPlayer::ensureSynth() {
     synthFailed_ = false;
 }
 
-void MidiPlayer::releaseSynth() {
+void MidiPlayer::releaseSynth()
+{
     if (driver_)
         delete_fluid_audio_driver(static_cast<fluid_audio_driver_t*>(driver_));
     driver_ = nullptr;
     synth_.reset();
 }
 
-bool MidiPlayer::open(const QString& file) {
+bool MidiPlayer::open(const QString& file)
+{
     fileName_ = file;
     return open();
 }
 
-bool MidiPlayer::open() {
+bool MidiPlayer::open()
+{
     close();
     std::string why;
     MidiFile piece;
@@ -150,7 +162,8 @@ bool MidiPlayer::open() {
     return true;
 }
 
-void MidiPlayer::close() {
+void MidiPlayer::close()
+{
     if (mode_ == Mode::NotOpen)
         return;
     endTimer_.stop();
@@ -167,7 +180,8 @@ MidiPlayer::Mode MidiPlayer::mode() const { return mode_; }
 
 qint64 MidiPlayer::length() const { return isOpen() ? static_cast<qint64>(piece_.lengthMs()) : 0; }
 
-uint64_t MidiPlayer::positionUs() const {
+uint64_t MidiPlayer::positionUs() const
+{
     const uint64_t end = piece_.lengthMs() * 1000;
     if (mode_ != Mode::Playing)
         return std::min(basePosUs_, end);
@@ -177,7 +191,8 @@ uint64_t MidiPlayer::positionUs() const {
 
 qint64 MidiPlayer::position() const { return isOpen() ? static_cast<qint64>(positionUs() / 1000) : 0; }
 
-void MidiPlayer::setPosition(qint64 ms) {
+void MidiPlayer::setPosition(qint64 ms)
+{
     if (!isOpen())
         return;
     const bool wasPlaying = mode_ == Mode::Playing;
@@ -190,7 +205,8 @@ void MidiPlayer::setPosition(qint64 ms) {
 
 void MidiPlayer::rewind() { setPosition(start()); }
 
-void MidiPlayer::play() {
+void MidiPlayer::play()
+{
     if (!isOpen() || mode_ == Mode::Playing)
         return;
     basePosUs_ = positionUs();
@@ -201,7 +217,8 @@ void MidiPlayer::play() {
     emit modeChanged();
 }
 
-void MidiPlayer::stop() {
+void MidiPlayer::stop()
+{
     if (mode_ != Mode::Playing && mode_ != Mode::Paused)
         return;
     basePosUs_ = positionUs();
@@ -213,7 +230,8 @@ void MidiPlayer::stop() {
     emit modeChanged();
 }
 
-void MidiPlayer::pause() {
+void MidiPlayer::pause()
+{
     if (mode_ == Mode::Playing) {
         stop();
         mode_ = Mode::Paused;
@@ -223,18 +241,20 @@ void MidiPlayer::pause() {
     }
 }
 
-void MidiPlayer::armEndTimer() {
+void MidiPlayer::armEndTimer()
+{
     const uint64_t end = piece_.lengthMs() * 1000;
     const uint64_t now = positionUs();
     const uint64_t leftMs = now >= end ? 0 : (end - now + 999) / 1000;
     endTimer_.start(static_cast<int>(std::min<uint64_t>(leftMs, 24ull * 3600 * 1000)));
 }
 
-void MidiPlayer::checkEnd() {
+void MidiPlayer::checkEnd()
+{
     if (mode_ != Mode::Playing)
         return;
     if (positionUs() < piece_.lengthMs() * 1000) {
-        armEndTimer();  // the timer came early
+        armEndTimer(); // the timer came early
         return;
     }
     stop();
@@ -246,7 +266,8 @@ void MidiPlayer::checkEnd() {
     }
 }
 
-void MidiPlayer::startSequencer(uint64_t fromUs) {
+void MidiPlayer::startSequencer(uint64_t fromUs)
+{
     stopSequencer();
     if (!synth_)
         return;
@@ -256,14 +277,16 @@ void MidiPlayer::startSequencer(uint64_t fromUs) {
         if (ev.timeUs >= fromUs)
             break;
         const uint8_t kind = ev.status & 0xF0;
-        if (ev.kind == MidiEvent::SysEx || (ev.kind == MidiEvent::Channel && kind != 0x80 && kind != 0x90 && kind != 0xA0))
+        if (ev.kind == MidiEvent::SysEx ||
+            (ev.kind == MidiEvent::Channel && kind != 0x80 && kind != 0x90 && kind != 0xA0))
             send(ev);
     }
     stopRequested_ = false;
     sequencer_ = std::thread(&MidiPlayer::sequence, this, fromUs, playAnchor_);
 }
 
-void MidiPlayer::stopSequencer() {
+void MidiPlayer::stopSequencer()
+{
     if (!sequencer_.joinable())
         return;
     {
@@ -274,7 +297,8 @@ void MidiPlayer::stopSequencer() {
     sequencer_.join();
 }
 
-void MidiPlayer::sequence(uint64_t fromUs, Clock::time_point anchor) {
+void MidiPlayer::sequence(uint64_t fromUs, Clock::time_point anchor)
+{
     // The events are not changed while this thread runs: open, close and stop join it first.
     auto it = std::lower_bound(piece_.events.begin(), piece_.events.end(), fromUs,
                                [](const MidiEvent& ev, uint64_t t) { return ev.timeUs < t; });
@@ -287,7 +311,8 @@ void MidiPlayer::sequence(uint64_t fromUs, Clock::time_point anchor) {
     }
 }
 
-void MidiPlayer::send(const MidiEvent& ev) {
+void MidiPlayer::send(const MidiEvent& ev)
+{
     fluid_synth_t* s = synth_->synth;
     if (ev.kind == MidiEvent::SysEx) {
         // The synthesizer wants the message without its framing bytes.
@@ -295,8 +320,8 @@ void MidiPlayer::send(const MidiEvent& ev) {
         if (ev.status == 0xF0 && n > 0 && ev.data[n - 1] == 0xF7)
             --n;
         if (ev.status == 0xF0 && n > 0)
-            fluid_synth_sysex(s, reinterpret_cast<const char*>(ev.data.data()), static_cast<int>(n), nullptr,
-                              nullptr, nullptr, 0);
+            fluid_synth_sysex(s, reinterpret_cast<const char*>(ev.data.data()), static_cast<int>(n), nullptr, nullptr,
+                              nullptr, 0);
         return;
     }
     if (ev.kind != MidiEvent::Channel)
@@ -318,4 +343,4 @@ void MidiPlayer::send(const MidiEvent& ev) {
     }
 }
 
-}  // namespace plat
+} // namespace plat

@@ -56,10 +56,10 @@ public:
     bool isOpen() const { return mode_ != Mode::NotOpen; }
     Mode mode() const;
 
-    void play();      // from the current position; at the end of the piece it ends at once
-    void stop();      // keeps the position
-    void pause();     // while playing: stop; while paused: play on
-    void rewind();    // position := start()
+    void play();   // from the current position; at the end of the piece it ends at once
+    void stop();   // keeps the position
+    void pause();  // while playing: stop; while paused: play on
+    void rewind(); // position := start()
     qint64 start() const { return 0; }
     qint64 length() const;
     qint64 position() const;
@@ -93,14 +93,14 @@ private:
     QString audioDriver_;
     QString error_;
     bool audioEnabled_ = true;
-    bool synthFailed_ = false;  // tried and failed for the current settings
+    bool synthFailed_ = false; // tried and failed for the current settings
     bool notify_ = false;
     std::function<void()> onNotify_;
 
     MidiFile piece_;
     Mode mode_ = Mode::NotOpen;
-    uint64_t basePosUs_ = 0;        // position when stopped, or where the current play began
-    Clock::time_point playAnchor_;  // when the current play began
+    uint64_t basePosUs_ = 0;       // position when stopped, or where the current play began
+    Clock::time_point playAnchor_; // when the current play began
     QTimer endTimer_;
 
     // The synthesizer and its sequencer thread; all null when silent.
@@ -113,4 +113,4 @@ private:
     bool stopRequested_ = false;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -17,18 +17,26 @@ using plat::MidiPlayer;
 namespace {
 
 // A piece of the given length in ms: 1000 ticks a second at 500 ticks a quarter and 120 bpm.
-QString writePiece(const QTemporaryDir& dir, const char* name, uint32_t ms) {
+QString writePiece(const QTemporaryDir& dir, const char* name, uint32_t ms)
+{
     Track t;
-    t.ev(0, {0xC0, 0}).ev(0, {0x90, 60, 100}).ev(ms / 2, {0x80, 60, 0}).ev(0, {0x90, 67, 100}).ev(ms - ms / 2, {0x80, 67, 0}).end(0);
+    t.ev(0, {0xC0, 0})
+        .ev(0, {0x90, 60, 100})
+        .ev(ms / 2, {0x80, 60, 0})
+        .ev(0, {0x90, 67, 100})
+        .ev(ms - ms / 2, {0x80, 67, 0})
+        .end(0);
     const Bytes b = smf(0, 500, {t});
     const QString path = dir.filePath(QString::fromLatin1(name));
-    std::ofstream(path.toStdString(), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     return path;
 }
 
 class MidiPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir_.isValid());
         player_.setAudioEnabled(false);
     }
@@ -36,9 +44,10 @@ protected:
     MidiPlayer player_;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(MidiPlayerTest, PlaysToTheEndThenNotifiesOnce) {
+TEST_F(MidiPlayerTest, PlaysToTheEndThenNotifiesOnce)
+{
     ASSERT_TRUE(player_.open(writePiece(dir_, "a.mid", 150))) << player_.lastError().toStdString();
     EXPECT_EQ(player_.length(), 150);
     EXPECT_EQ(player_.position(), 0);
@@ -58,7 +67,8 @@ TEST_F(MidiPlayerTest, PlaysToTheEndThenNotifiesOnce) {
     EXPECT_EQ(notified, 1);
 }
 
-TEST_F(MidiPlayerTest, NotifyHandlerThatRewindsAndPlaysLoopsForEver) {
+TEST_F(MidiPlayerTest, NotifyHandlerThatRewindsAndPlaysLoopsForEver)
+{
     ASSERT_TRUE(player_.open(writePiece(dir_, "loop.mid", 80)));
     int ends = 0;
     player_.setOnNotify([&] {
@@ -79,7 +89,8 @@ TEST_F(MidiPlayerTest, NotifyHandlerThatRewindsAndPlaysLoopsForEver) {
     EXPECT_LT(player_.position(), player_.length());
 }
 
-TEST_F(MidiPlayerTest, StopKeepsThePositionAndPauseResumes) {
+TEST_F(MidiPlayerTest, StopKeepsThePositionAndPauseResumes)
+{
     ASSERT_TRUE(player_.open(writePiece(dir_, "b.mid", 2000)));
     player_.play();
     pump(60);
@@ -103,18 +114,20 @@ TEST_F(MidiPlayerTest, StopKeepsThePositionAndPauseResumes) {
     EXPECT_EQ(player_.length(), 0);
 }
 
-TEST_F(MidiPlayerTest, ABadFileLeavesThePlayerClosedWithAReason) {
+TEST_F(MidiPlayerTest, ABadFileLeavesThePlayerClosedWithAReason)
+{
     ASSERT_TRUE(player_.open(writePiece(dir_, "c.mid", 100)));
     const QString bad = dir_.filePath(QStringLiteral("bad.mid"));
     std::ofstream(bad.toStdString()) << "MThd but not really";
     EXPECT_FALSE(player_.open(bad));
     EXPECT_FALSE(player_.isOpen());
     EXPECT_FALSE(player_.lastError().isEmpty());
-    player_.play();  // nothing to play: nothing happens
+    player_.play(); // nothing to play: nothing happens
     EXPECT_EQ(player_.mode(), MidiPlayer::Mode::NotOpen);
 }
 
-TEST(MidiPlayerSound, KeepsTimeWhateverTheSoundSetupGives) {
+TEST(MidiPlayerSound, KeepsTimeWhateverTheSoundSetupGives)
+{
     // The real path: a synthesizer with the soundfont and a device if there is one; in a test
     // run there usually is none and the player says why it is silent.
     QTemporaryDir dir;
@@ -136,7 +149,8 @@ TEST(MidiPlayerSound, KeepsTimeWhateverTheSoundSetupGives) {
     EXPECT_EQ(other.soundFontInUse(), QString::fromLatin1(MidiPlayer::kDefaultSoundFont));
 }
 
-TEST(MidiPlayerSound, TheSequencerFeedsTheSynthesizer) {
+TEST(MidiPlayerSound, TheSequencerFeedsTheSynthesizer)
+{
     // Rendering into a file stands in for a sound card: the notes must reach the samples.
     if (!QFile::exists(QString::fromLatin1(MidiPlayer::kDefaultSoundFont)))
         GTEST_SKIP() << "no General MIDI soundfont installed";

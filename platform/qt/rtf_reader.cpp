@@ -18,11 +18,13 @@ namespace {
 
 // Code page 1252 at 0x80..0x9F; the rest of the upper half is Latin-1. Unassigned places give U+FFFD.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
-QChar fromCp1252(unsigned char c) {
+QChar fromCp1252(unsigned char c)
+{
     if (c >= 0x80 && c < 0xA0)
         return QChar(kCp1252High[c - 0x80]);
     return QChar(c);
@@ -41,16 +43,17 @@ struct State {
 
 struct Paragraph {
     Qt::Alignment align = Qt::AlignLeft;
-    int left = 0, first = 0, before = 0, after = 0;  // twips
+    int left = 0, first = 0, before = 0, after = 0; // twips
 };
 
-double twipsToPixels(int twips) { return twips / 15.0; }  // 1440 twips an inch at 96 pixels an inch
+double twipsToPixels(int twips) { return twips / 15.0; } // 1440 twips an inch at 96 pixels an inch
 
 class Parser {
 public:
     Parser(const QByteArray& in, QTextDocument& doc) : in_(in), cursor_(&doc) {}
 
-    bool run(QString& error) {
+    bool run(QString& error)
+    {
         if (!in_.startsWith("{\\rtf")) {
             error = QStringLiteral("not a rich text file");
             return false;
@@ -72,7 +75,7 @@ public:
                 stack_.pop_back();
                 groupStart_ = false;
                 if (stack_.empty())
-                    break;  // the end of the document
+                    break; // the end of the document
                 continue;
             }
             const bool first = groupStart_;
@@ -105,7 +108,8 @@ public:
     }
 
 private:
-    bool controlWord(bool firstInGroup, QString& error) {
+    bool controlWord(bool firstInGroup, QString& error)
+    {
         if (pos_ >= in_.size()) {
             error = QStringLiteral("the file ends after a backslash");
             return false;
@@ -114,12 +118,18 @@ private:
         if (!isLetter(c)) {
             ++pos_;
             switch (c) {
-            case '\\': case '{': case '}': text(QChar(QLatin1Char(c))); return true;
+            case '\\':
+            case '{':
+            case '}': text(QChar(QLatin1Char(c))); return true;
             case '~': text(QChar(0x00A0)); return true;
             case '_': text(QChar(0x2011)); return true;
-            case '-': return true;  // optional hyphen
-            case '*': if (firstInGroup) state_.dest = Dest::Skip; return true;
-            case '\r': case '\n': paragraph(); return true;
+            case '-': return true; // optional hyphen
+            case '*':
+                if (firstInGroup)
+                    state_.dest = Dest::Skip;
+                return true;
+            case '\r':
+            case '\n': paragraph(); return true;
             case '\'': {
                 int hi, lo;
                 if (pos_ + 2 > in_.size() || (hi = hexValue(in_[pos_])) < 0 || (lo = hexValue(in_[pos_ + 1])) < 0) {
@@ -134,7 +144,7 @@ private:
                 text(fromCp1252(static_cast<unsigned char>(hi * 16 + lo)));
                 return true;
             }
-            default: return true;  // other control symbols carry nothing we show
+            default: return true; // other control symbols carry nothing we show
             }
         }
         QByteArray word;
@@ -163,50 +173,96 @@ private:
         return true;
     }
 
-    void apply(const QByteArray& w, bool hasValue, int n, bool firstInGroup) {
+    void apply(const QByteArray& w, bool hasValue, int n, bool firstInGroup)
+    {
         if (firstInGroup) {
-            if (w == "fonttbl") { state_.dest = Dest::FontTable; return; }
-            if (w == "colortbl") { state_.dest = Dest::ColorTable; colorPending_ = QColor(0, 0, 0); colorSeen_ = false; return; }
-            static const char* skipped[] = {"stylesheet", "info", "pict", "header", "footer", "headerl", "headerr",
-                                            "footerl", "footerr", "object", "listtable", "listoverridetable"};
+            if (w == "fonttbl") {
+                state_.dest = Dest::FontTable;
+                return;
+            }
+            if (w == "colortbl") {
+                state_.dest = Dest::ColorTable;
+                colorPending_ = QColor(0, 0, 0);
+                colorSeen_ = false;
+                return;
+            }
+            static const char* skipped[] = {"stylesheet", "info",    "pict",      "header",
+                                            "footer",     "headerl", "headerr",   "footerl",
+                                            "footerr",    "object",  "listtable", "listoverridetable"};
             for (const char* s : skipped)
-                if (w == s) { state_.dest = Dest::Skip; return; }
+                if (w == s) {
+                    state_.dest = Dest::Skip;
+                    return;
+                }
         }
         if (state_.dest == Dest::Skip)
             return;
         if (state_.dest == Dest::ColorTable) {
             const int v = std::clamp(n, 0, 255);
-            if (w == "red") { colorPending_.setRed(v); colorSeen_ = true; }
-            else if (w == "green") { colorPending_.setGreen(v); colorSeen_ = true; }
-            else if (w == "blue") { colorPending_.setBlue(v); colorSeen_ = true; }
+            if (w == "red") {
+                colorPending_.setRed(v);
+                colorSeen_ = true;
+            } else if (w == "green") {
+                colorPending_.setGreen(v);
+                colorSeen_ = true;
+            } else if (w == "blue") {
+                colorPending_.setBlue(v);
+                colorSeen_ = true;
+            }
             return;
         }
         if (state_.dest == Dest::FontTable) {
-            if (w == "f" && hasValue) { flushFontName(); fontNumber_ = n; }
+            if (w == "f" && hasValue) {
+                flushFontName();
+                fontNumber_ = n;
+            }
             return;
         }
         const bool on = !hasValue || n != 0;
-        if (w == "par") paragraph();
-        else if (w == "line") text(QChar::LineSeparator);
-        else if (w == "tab") text(QLatin1Char('\t'));
-        else if (w == "pard") para_ = Paragraph{};
-        else if (w == "plain") { const int skip = state_.unicodeSkip; state_ = State{}; state_.unicodeSkip = skip; }
-        else if (w == "b") state_.bold = on;
-        else if (w == "i") state_.italic = on;
-        else if (w == "ul") state_.underline = on;
-        else if (w == "ulnone") state_.underline = false;
-        else if (w == "fs" && hasValue && n > 0) state_.halfPoints = std::min(n, 2000);
-        else if (w == "f" && hasValue) state_.font = n;
-        else if (w == "cf" && hasValue) state_.color = n;
-        else if (w == "ql") para_.align = Qt::AlignLeft;
-        else if (w == "qc") para_.align = Qt::AlignHCenter;
-        else if (w == "qr") para_.align = Qt::AlignRight;
-        else if (w == "qj") para_.align = Qt::AlignJustify;
-        else if (w == "li" && hasValue) para_.left = n;
-        else if (w == "fi" && hasValue) para_.first = n;
-        else if (w == "sb" && hasValue) para_.before = n;
-        else if (w == "sa" && hasValue) para_.after = n;
-        else if (w == "uc" && hasValue) state_.unicodeSkip = std::clamp(n, 0, 10);
+        if (w == "par")
+            paragraph();
+        else if (w == "line")
+            text(QChar::LineSeparator);
+        else if (w == "tab")
+            text(QLatin1Char('\t'));
+        else if (w == "pard")
+            para_ = Paragraph{};
+        else if (w == "plain") {
+            const int skip = state_.unicodeSkip;
+            state_ = State{};
+            state_.unicodeSkip = skip;
+        } else if (w == "b")
+            state_.bold = on;
+        else if (w == "i")
+            state_.italic = on;
+        else if (w == "ul")
+            state_.underline = on;
+        else if (w == "ulnone")
+            state_.underline = false;
+        else if (w == "fs" && hasValue && n > 0)
+            state_.halfPoints = std::min(n, 2000);
+        else if (w == "f" && hasValue)
+            state_.font = n;
+        else if (w == "cf" && hasValue)
+            state_.color = n;
+        else if (w == "ql")
+            para_.align = Qt::AlignLeft;
+        else if (w == "qc")
+            para_.align = Qt::AlignHCenter;
+        else if (w == "qr")
+            para_.align = Qt::AlignRight;
+        else if (w == "qj")
+            para_.align = Qt::AlignJustify;
+        else if (w == "li" && hasValue)
+            para_.left = n;
+        else if (w == "fi" && hasValue)
+            para_.first = n;
+        else if (w == "sb" && hasValue)
+            para_.before = n;
+        else if (w == "sa" && hasValue)
+            para_.after = n;
+        else if (w == "uc" && hasValue)
+            state_.unicodeSkip = std::clamp(n, 0, 10);
         else if (w == "u" && hasValue) {
             const int code = n < 0 ? n + 65536 : n;
             text(QChar(static_cast<char16_t>(code & 0xFFFF)));
@@ -216,7 +272,8 @@ private:
         // every other control word is skipped
     }
 
-    void text(QChar ch) {
+    void text(QChar ch)
+    {
         if (skipChars_ > 0) {
             --skipChars_;
             return;
@@ -231,7 +288,7 @@ private:
             return;
         case Dest::ColorTable:
             if (ch == QLatin1Char(';')) {
-                colors_.push_back(colorSeen_ ? colorPending_ : QColor());  // an empty entry is "auto"
+                colors_.push_back(colorSeen_ ? colorPending_ : QColor()); // an empty entry is "auto"
                 colorPending_ = QColor(0, 0, 0);
                 colorSeen_ = false;
             }
@@ -241,7 +298,8 @@ private:
         cursor_.insertText(QString(ch), charFormat());
     }
 
-    void flushFontName() {
+    void flushFontName()
+    {
         if (state_.dest != Dest::FontTable)
             return;
         const QString name = fontName_.trimmed();
@@ -252,14 +310,16 @@ private:
             fontNumber_ = -1;
     }
 
-    void paragraph() {
+    void paragraph()
+    {
         if (state_.dest != Dest::Text)
             return;
         cursor_.setBlockFormat(blockFormat());
         cursor_.insertBlock(blockFormat(), charFormat());
     }
 
-    QTextCharFormat charFormat() const {
+    QTextCharFormat charFormat() const
+    {
         QTextCharFormat f;
         f.setFontWeight(state_.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(state_.italic);
@@ -272,7 +332,8 @@ private:
         return f;
     }
 
-    QTextBlockFormat blockFormat() const {
+    QTextBlockFormat blockFormat() const
+    {
         QTextBlockFormat f;
         f.setAlignment(para_.align);
         f.setLeftMargin(twipsToPixels(para_.left));
@@ -283,10 +344,14 @@ private:
     }
 
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     }
 
@@ -306,9 +371,10 @@ private:
     bool colorSeen_ = false;
 };
 
-}  // namespace
+} // namespace
 
-bool readRtf(const QByteArray& rtf, QTextDocument& document, QString* error) {
+bool readRtf(const QByteArray& rtf, QTextDocument& document, QString* error)
+{
     document.clear();
     QString why;
     Parser parser(rtf, document);
@@ -321,7 +387,8 @@ bool readRtf(const QByteArray& rtf, QTextDocument& document, QString* error) {
     return true;
 }
 
-bool loadRtfFile(const QString& path, QTextDocument& document, QString* error) {
+bool loadRtfFile(const QString& path, QTextDocument& document, QString* error)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         document.clear();
@@ -344,4 +411,4 @@ bool loadRtfFile(const QString& path, QTextDocument& document, QString* error) {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -19,4 +19,4 @@ bool readRtf(const QByteArray& rtf, QTextDocument& document, QString* error = nu
 // Reads a file (at most 16 MiB) with readRtf.
 bool loadRtfFile(const QString& path, QTextDocument& document, QString* error = nullptr);
 
-}  // namespace plat
+} // namespace plat

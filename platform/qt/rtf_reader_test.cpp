@@ -10,15 +10,17 @@
 namespace {
 
 // The format of the character at a position of the plain text.
-QTextCharFormat formatAt(const QTextDocument& doc, int position) {
+QTextCharFormat formatAt(const QTextDocument& doc, int position)
+{
     QTextCursor c(const_cast<QTextDocument*>(&doc));
     c.setPosition(position + 1);
     return c.charFormat();
 }
 
-}  // namespace
+} // namespace
 
-TEST(RtfReader, ReadsTheSubsetOurHelpFileUses) {
+TEST(RtfReader, ReadsTheSubsetOurHelpFileUses)
+{
     const QByteArray rtf =
         "{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\r\n"
         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}\r\n"
@@ -45,23 +47,20 @@ TEST(RtfReader, ReadsTheSubsetOurHelpFileUses) {
     EXPECT_DOUBLE_EQ(body.blockFormat().leftMargin(), 24.0);
     const int p = body.position();
     EXPECT_EQ(formatAt(doc, p).fontWeight(), QFont::Normal);
-    EXPECT_TRUE(formatAt(doc, p + 5).fontItalic());        // "and"
-    EXPECT_TRUE(formatAt(doc, p + 9).fontUnderline());     // "tiles"
-    EXPECT_EQ(formatAt(doc, p + 16).foreground().color(), QColor(255, 0, 0));  // "red"
+    EXPECT_TRUE(formatAt(doc, p + 5).fontItalic());                           // "and"
+    EXPECT_TRUE(formatAt(doc, p + 9).fontUnderline());                        // "tiles"
+    EXPECT_EQ(formatAt(doc, p + 16).foreground().color(), QColor(255, 0, 0)); // "red"
     EXPECT_EQ(formatAt(doc, p + 16).fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
 
     EXPECT_EQ(title.next().next().text(), QStringLiteral("Brace { back\\slash } done."));
     EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("ignored")));
 }
 
-TEST(RtfReader, BrokenFilesAreRefusedWithAReason) {
+TEST(RtfReader, BrokenFilesAreRefusedWithAReason)
+{
     const char* cases[] = {
-        "plain text",
-        "{\\rtf1 never closed",
-        "{\\rtf1 one}}",
-        "{\\rtf1 bad \\'zz escape}",
-        "{\\rtf1 cut \\'e",
-        "{\\rtf1 ends in a backslash \\",
+        "plain text",       "{\\rtf1 never closed",           "{\\rtf1 one}}", "{\\rtf1 bad \\'zz escape}",
+        "{\\rtf1 cut \\'e", "{\\rtf1 ends in a backslash \\",
     };
     for (const char* c : cases) {
         QTextDocument doc;

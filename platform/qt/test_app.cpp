@@ -11,11 +11,13 @@ namespace {
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
         app_ = new QApplication(argc_, argv_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete app_;
         app_ = nullptr;
     }
@@ -29,11 +31,12 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-}  // namespace
+} // namespace
 
 namespace plat_test {
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < timeoutMs) {
@@ -43,8 +46,9 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-void pump(int ms) {
+void pump(int ms)
+{
     waitFor([] { return false; }, ms);
 }
 
-}  // namespace plat_test
+} // namespace plat_test

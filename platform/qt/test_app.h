@@ -10,4 +10,4 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs);
 // Processes events for the given time.
 void pump(int ms);
 
-}  // namespace plat_test
+} // namespace plat_test

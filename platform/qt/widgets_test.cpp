@@ -14,7 +14,8 @@ using plat::FlatButton;
 
 namespace {
 
-void click(FlatButton& b) {
+void click(FlatButton& b)
+{
     const QPointF at(b.width() / 2.0, b.height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, at, b.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(&b, &press);
@@ -22,9 +23,10 @@ void click(FlatButton& b) {
     QApplication::sendEvent(&b, &release);
 }
 
-}  // namespace
+} // namespace
 
-TEST(FlatButton, LevelButtonsAreOneGroupThatMayBeAllUp) {
+TEST(FlatButton, LevelButtonsAreOneGroupThatMayBeAllUp)
+{
     QWidget panel;
     std::vector<FlatButton*> levels;
     for (int i = 0; i < 5; ++i) {
@@ -57,7 +59,8 @@ TEST(FlatButton, LevelButtonsAreOneGroupThatMayBeAllUp) {
     EXPECT_FALSE(plain.downState()) << "a button outside any group never stays down";
 }
 
-TEST(GradientCaption, SetsItsWindowsTitle) {
+TEST(GradientCaption, SetsItsWindowsTitle)
+{
     QWidget window;
     auto* caption = new plat::GradientCaption(&window);
     caption->setCompanyText(QStringLiteral("Tilmorra Master"));
@@ -69,7 +72,8 @@ TEST(GradientCaption, SetsItsWindowsTitle) {
     EXPECT_NE(shot.pixel(2, 2), shot.pixel(398, 2)) << "a gradient from one end to the other";
 }
 
-TEST(GradientCaption, RepaintsWhenItsWindowIsActivatedOrLeft) {
+TEST(GradientCaption, RepaintsWhenItsWindowIsActivatedOrLeft)
+{
     // Nested as in the main window (a strip inside the menu area), so only the window itself hears
     // of its activation directly.
     QWidget window;
@@ -83,8 +87,10 @@ TEST(GradientCaption, RepaintsWhenItsWindowIsActivatedOrLeft) {
     other.setGeometry(500, 0, 100, 100);
     struct PaintCount : QObject {
         int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++paints;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
             return false;
         }
     } count;

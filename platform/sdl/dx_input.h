@@ -6,16 +6,16 @@
 // Results: 0 and above succeed, below 0 fail.
 enum : int {
     PLAT_DI_OK = 0,
-    PLAT_DI_NOEFFECT = 1,              // nothing to do: already (un)acquired, or a device that needs no polling
-    PLAT_DIERR_INVALIDPARAM = -1,      // a bad argument, or a device used before its data format is set
-    PLAT_DIERR_OLDVERSION = -2,        // the caller wants a newer interface than this layer offers
-    PLAT_DIERR_DEVICENOTREG = -3,      // no such device is attached
+    PLAT_DI_NOEFFECT = 1,         // nothing to do: already (un)acquired, or a device that needs no polling
+    PLAT_DIERR_INVALIDPARAM = -1, // a bad argument, or a device used before its data format is set
+    PLAT_DIERR_OLDVERSION = -2,   // the caller wants a newer interface than this layer offers
+    PLAT_DIERR_DEVICENOTREG = -3, // no such device is attached
     PLAT_DIERR_NOTACQUIRED = -4,
-    PLAT_DIERR_INPUTLOST = -5,         // the device was taken away (focus lost, unplugged); acquire it again
-    PLAT_DIERR_OTHERAPPHASPRIO = -6,   // a foreground device while the program's window is in the background
-    PLAT_DIERR_ACQUIRED = -7,          // not allowed while acquired
-    PLAT_DIERR_UNSUPPORTED = -8,       // the device kind has no such property
-    PLAT_DIERR_NOTFOUND = -9,          // the device has no such axis
+    PLAT_DIERR_INPUTLOST = -5,       // the device was taken away (focus lost, unplugged); acquire it again
+    PLAT_DIERR_OTHERAPPHASPRIO = -6, // a foreground device while the program's window is in the background
+    PLAT_DIERR_ACQUIRED = -7,        // not allowed while acquired
+    PLAT_DIERR_UNSUPPORTED = -8,     // the device kind has no such property
+    PLAT_DIERR_NOTFOUND = -9,        // the device has no such axis
     PLAT_DIERR_NOINTERFACE = -10,
     PLAT_DIERR_OUTOFMEMORY = -11,
     PLAT_DIERR_GENERIC = -12,

@@ -63,18 +63,24 @@ TEST(ScanCodeTable, KeysTheGameReads)
         unsigned char code;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_UP, 200},     {SDL_SCANCODE_DOWN, 208},       {SDL_SCANCODE_LEFT, 203},
-        {SDL_SCANCODE_RIGHT, 205},  {SDL_SCANCODE_RETURN, 28},      {SDL_SCANCODE_SPACE, 57},
-        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_TAB, 15},         {SDL_SCANCODE_I, 23},
-        {SDL_SCANCODE_O, 24},       {SDL_SCANCODE_P, 25},           {SDL_SCANCODE_A, 30},
-        {SDL_SCANCODE_Z, 44},       {SDL_SCANCODE_1, 2},            {SDL_SCANCODE_0, 11},
-        {SDL_SCANCODE_F5, 63},      {SDL_SCANCODE_F10, 68},         {SDL_SCANCODE_F11, 87},
-        {SDL_SCANCODE_KP_7, 0x47},  {SDL_SCANCODE_KP_8, 72},        {SDL_SCANCODE_KP_4, 75},
-        {SDL_SCANCODE_KP_6, 77},    {SDL_SCANCODE_KP_2, 80},        {SDL_SCANCODE_KP_0, 0x52},
-        {SDL_SCANCODE_KP_MINUS, 74}, {SDL_SCANCODE_KP_PLUS, 78},    {SDL_SCANCODE_KP_PERIOD, 0x53},
-        {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_LCTRL, 0x1D},
-        {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_LALT, 0x38},      {SDL_SCANCODE_RALT, 0xB8},
-        {SDL_SCANCODE_HOME, 0xC7},  {SDL_SCANCODE_DELETE, 0xD3},    {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_UP, 200},         {SDL_SCANCODE_DOWN, 208},
+        {SDL_SCANCODE_LEFT, 203},       {SDL_SCANCODE_RIGHT, 205},
+        {SDL_SCANCODE_RETURN, 28},      {SDL_SCANCODE_SPACE, 57},
+        {SDL_SCANCODE_ESCAPE, 1},       {SDL_SCANCODE_TAB, 15},
+        {SDL_SCANCODE_I, 23},           {SDL_SCANCODE_O, 24},
+        {SDL_SCANCODE_P, 25},           {SDL_SCANCODE_A, 30},
+        {SDL_SCANCODE_Z, 44},           {SDL_SCANCODE_1, 2},
+        {SDL_SCANCODE_0, 11},           {SDL_SCANCODE_F5, 63},
+        {SDL_SCANCODE_F10, 68},         {SDL_SCANCODE_F11, 87},
+        {SDL_SCANCODE_KP_7, 0x47},      {SDL_SCANCODE_KP_8, 72},
+        {SDL_SCANCODE_KP_4, 75},        {SDL_SCANCODE_KP_6, 77},
+        {SDL_SCANCODE_KP_2, 80},        {SDL_SCANCODE_KP_0, 0x52},
+        {SDL_SCANCODE_KP_MINUS, 74},    {SDL_SCANCODE_KP_PLUS, 78},
+        {SDL_SCANCODE_KP_PERIOD, 0x53}, {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_LCTRL, 0x1D},
+        {SDL_SCANCODE_RCTRL, 0x9D},     {SDL_SCANCODE_LALT, 0x38},
+        {SDL_SCANCODE_RALT, 0xB8},      {SDL_SCANCODE_HOME, 0xC7},
+        {SDL_SCANCODE_DELETE, 0xD3},    {SDL_SCANCODE_UNKNOWN, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat_scan_code_of(c.sdl), c.code) << SDL_GetScancodeName(c.sdl);
@@ -132,8 +138,8 @@ TEST_F(InputDevices, SetUpMistakesAreRefused)
     EXPECT_EQ(plat_device_set_data_format(d, PLAT_DF_KEYBOARD), PLAT_DIERR_INVALIDPARAM);
     EXPECT_EQ(plat_device_set_cooperative_level(d, nullptr, PLAT_DISCL_EXCLUSIVE | PLAT_DISCL_FOREGROUND),
               PLAT_DIERR_INVALIDPARAM);
-    EXPECT_EQ(plat_device_set_cooperative_level(d, &g_window, PLAT_DISCL_EXCLUSIVE | PLAT_DISCL_NONEXCLUSIVE |
-                                                                  PLAT_DISCL_FOREGROUND),
+    EXPECT_EQ(plat_device_set_cooperative_level(d, &g_window,
+                                                PLAT_DISCL_EXCLUSIVE | PLAT_DISCL_NONEXCLUSIVE | PLAT_DISCL_FOREGROUND),
               PLAT_DIERR_INVALIDPARAM);
     EXPECT_EQ(plat_device_set_range(d, PLAT_AXIS_X, -128, 128), PLAT_DIERR_UNSUPPORTED);
     EXPECT_EQ(plat_device_set_data_format(d, PLAT_DF_MOUSE), PLAT_DI_OK);
@@ -247,8 +253,8 @@ TEST_F(InputDevices, JoystickThroughRangeAndDeadZone)
         int reported;
     };
     // Half the travel from the centre is dead; the rest spreads over 0..128.
-    const Case cases[] = {{0, 0},     {10000, 0},  {-16000, 0},  {16384, 0},   {24576, 64},
-                          {32767, 128}, {-32768, -128}, {-24576, -64}};
+    const Case cases[] = {{0, 0},      {10000, 0},   {-16000, 0},    {16384, 0},
+                          {24576, 64}, {32767, 128}, {-32768, -128}, {-24576, -64}};
     for (const auto& c : cases) {
         plat_input_test_set_joystick_axis(stick, 0, c.raw);
         plat_input_test_set_joystick_axis(stick, 1, -c.raw);

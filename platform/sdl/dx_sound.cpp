@@ -19,11 +19,11 @@ struct dsnd_buffer {
     unsigned flags = 0;
     dsnd_wave_format format{};
     std::vector<std::uint8_t> data;
-    std::uint32_t frames = 0;   // whole frames in data
-    std::uint64_t pos = 0;      // play position in frames, 32.32 fixed point
+    std::uint32_t frames = 0; // whole frames in data
+    std::uint64_t pos = 0;    // play position in frames, 32.32 fixed point
     bool playing = false, looping = false, lost = false;
     std::int32_t volume = 0;
-    std::int32_t gain = 65536;  // volume as a 16.16 amplitude factor
+    std::int32_t gain = 65536; // volume as a 16.16 amplitude factor
     // The one outstanding lock: the caller writes into a copy, taken back by the unlock.
     bool locked = false;
     std::uint32_t lock_offset = 0, lock_bytes1 = 0, lock_bytes2 = 0;
@@ -35,9 +35,9 @@ struct dsnd_object {
     plat_window* window = nullptr;
     unsigned level = 0;
     unsigned caps = 0;
-    bool sdl_audio = false;         // SDL's audio subsystem is started for this device (not in manual mode)
-    SDL_AudioDeviceID device = 0;   // 0 in manual mode
-    dsnd_wave_format output{};      // the primary format
+    bool sdl_audio = false;       // SDL's audio subsystem is started for this device (not in manual mode)
+    SDL_AudioDeviceID device = 0; // 0 in manual mode
+    dsnd_wave_format output{};    // the primary format
     dsnd_buffer* primary = nullptr;
     std::vector<dsnd_buffer*> buffers; // secondaries
     std::vector<std::int32_t> acc;     // mixing accumulator, kept between calls
@@ -45,7 +45,7 @@ struct dsnd_object {
 
 namespace {
 
-std::mutex g_lock;                // guards every device and buffer, and the globals below
+std::mutex g_lock; // guards every device and buffer, and the globals below
 dsnd_object* g_device = nullptr;
 bool g_manual = false;
 unsigned g_test_caps = 0;
@@ -58,16 +58,15 @@ constexpr unsigned all_caps = DSND_CAPS_PRIMARYMONO | DSND_CAPS_PRIMARYSTEREO | 
 dsnd_wave_format make_format(std::uint32_t rate, int channels, int bits)
 {
     const auto align = static_cast<std::uint16_t>(channels * bits / 8);
-    return {DSND_FORMAT_PCM, static_cast<std::uint16_t>(channels), rate, rate * align, align,
-            static_cast<std::uint16_t>(bits), 0};
+    return {DSND_FORMAT_PCM, static_cast<std::uint16_t>(channels), rate, rate * align,
+            align,           static_cast<std::uint16_t>(bits),     0};
 }
 
 bool format_ok(const dsnd_wave_format& f)
 {
     return f.format_tag == DSND_FORMAT_PCM && (f.channels == 1 || f.channels == 2) &&
-           (f.bits_per_sample == 8 || f.bits_per_sample == 16) &&
-           f.block_align == f.channels * f.bits_per_sample / 8 && f.samples_per_sec >= DSND_RATE_MIN &&
-           f.samples_per_sec <= DSND_RATE_MAX;
+           (f.bits_per_sample == 8 || f.bits_per_sample == 16) && f.block_align == f.channels * f.bits_per_sample / 8 &&
+           f.samples_per_sec >= DSND_RATE_MIN && f.samples_per_sec <= DSND_RATE_MAX;
 }
 
 std::int32_t gain_of(std::int32_t volume)

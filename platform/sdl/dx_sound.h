@@ -13,14 +13,14 @@ enum : int {
     DSND_OK = 0,
     DSND_ERR_GENERIC = -1,
     DSND_ERR_INVALIDPARAM = -2,
-    DSND_ERR_INVALIDCALL = -3,      // not for this buffer or not now: locking the primary, unlocking what is not locked
+    DSND_ERR_INVALIDCALL = -3, // not for this buffer or not now: locking the primary, unlocking what is not locked
     DSND_ERR_OUTOFMEMORY = -4,
-    DSND_ERR_NODRIVER = -5,         // no audio device: the program runs silent
-    DSND_ERR_ALLOCATED = -6,        // the device is already open in this program
-    DSND_ERR_BADFORMAT = -7,        // a wave format the device or a buffer cannot take
-    DSND_ERR_BUFFERLOST = -8,       // restore the buffer, then write its contents again
-    DSND_ERR_PRIOLEVELNEEDED = -9,  // the cooperative level does not allow this (or none is set yet)
-    DSND_ERR_CONTROLUNAVAIL = -10,  // the buffer was created without that control
+    DSND_ERR_NODRIVER = -5,        // no audio device: the program runs silent
+    DSND_ERR_ALLOCATED = -6,       // the device is already open in this program
+    DSND_ERR_BADFORMAT = -7,       // a wave format the device or a buffer cannot take
+    DSND_ERR_BUFFERLOST = -8,      // restore the buffer, then write its contents again
+    DSND_ERR_PRIOLEVELNEEDED = -9, // the cooperative level does not allow this (or none is set yet)
+    DSND_ERR_CONTROLUNAVAIL = -10, // the buffer was created without that control
 };
 inline bool dsnd_failed(int result) { return result < 0; }
 
@@ -69,9 +69,9 @@ enum : unsigned {
 };
 enum : std::uint32_t { DSND_BUFFER_MIN_BYTES = 4, DSND_BUFFER_MAX_BYTES = 0x0FFFFFFF };
 struct dsnd_buffer_desc {
-    unsigned flags;                  // DSND_BCAPS_*
-    std::uint32_t bytes;             // 0 for the primary buffer
-    const dsnd_wave_format* format;  // null for the primary buffer
+    unsigned flags;                 // DSND_BCAPS_*
+    std::uint32_t bytes;            // 0 for the primary buffer
+    const dsnd_wave_format* format; // null for the primary buffer
 };
 
 enum : unsigned { DSND_LOCK_FROMWRITECURSOR = 0x1, DSND_LOCK_ENTIREBUFFER = 0x2 };
@@ -113,7 +113,7 @@ int dsnd_buffer_set_current_position(dsnd_buffer* b, std::uint32_t offset); // r
 // Plays from the play cursor, once or looping. A one-shot buffer stops at its end with its cursor back
 // at 0. Playing a buffer that plays already only changes the looping. The primary buffer needs looping.
 int dsnd_buffer_play(dsnd_buffer* b, unsigned flags);
-int dsnd_buffer_stop(dsnd_buffer* b); // the cursor stays where it is
+int dsnd_buffer_stop(dsnd_buffer* b);                         // the cursor stays where it is
 int dsnd_buffer_get_status(dsnd_buffer* b, unsigned* status); // DSND_STATUS_*
 // Needs DSND_BCAPS_CTRLVOLUME; DSND_VOLUME_MIN .. DSND_VOLUME_MAX. On the primary buffer it is the
 // master volume.

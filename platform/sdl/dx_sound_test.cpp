@@ -15,7 +15,10 @@
 
 namespace {
 
-plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp) { return plat_def_window_proc(w, m, wp, lp); }
+plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
+{
+    return plat_def_window_proc(w, m, wp, lp);
+}
 
 plat_window* test_window()
 {
@@ -31,8 +34,8 @@ plat_window* test_window()
 dsnd_wave_format pcm(std::uint32_t rate, int channels, int bits)
 {
     const auto align = static_cast<std::uint16_t>(channels * bits / 8);
-    return {DSND_FORMAT_PCM, static_cast<std::uint16_t>(channels), rate, rate * align, align,
-            static_cast<std::uint16_t>(bits), 0};
+    return {DSND_FORMAT_PCM, static_cast<std::uint16_t>(channels), rate, rate * align,
+            align,           static_cast<std::uint16_t>(bits),     0};
 }
 
 // A device stepped by hand, with a priority level and a 44100 Hz stereo output.

@@ -54,7 +54,7 @@ struct mode {
     int width, height, bits, refresh;
 };
 
-mode g_mode{0, 0, 0, 0};        // the display mode the windows show; width 0 until first asked
+mode g_mode{0, 0, 0, 0};         // the display mode the windows show; width 0 until first asked
 dd_surface* g_primary = nullptr; // at most one primary surface at a time
 std::uint64_t g_palette_changes = 0;
 
@@ -351,8 +351,8 @@ bool copy_bytes(std::uint8_t* to, const std::uint8_t* from, size_t n)
 
 bool same_format(const dd_pixel_format& a, const dd_pixel_format& b)
 {
-    return a.bits == b.bits && (a.bits == 8 || (a.red_mask == b.red_mask && a.green_mask == b.green_mask &&
-                                                 a.blue_mask == b.blue_mask));
+    return a.bits == b.bits &&
+           (a.bits == 8 || (a.red_mask == b.red_mask && a.green_mask == b.green_mask && a.blue_mask == b.blue_mask));
 }
 
 bool refers_to_primary(const dd_surface* s) { return s == g_primary; }
@@ -466,7 +466,8 @@ int dd_set_display_mode(dd_object* dd, int width, int height, int bits, int refr
         if (g_primary) // the old screen's surfaces do not survive a new mode
             lose(g_primary);
         for (plat_window* w : plat_internal::windows())
-            plat_post_message(w, PLAT_WM_DISPLAYCHANGE, static_cast<plat_wparam>(bits), plat_make_lparam(width, height));
+            plat_post_message(w, PLAT_WM_DISPLAYCHANGE, static_cast<plat_wparam>(bits),
+                              plat_make_lparam(width, height));
     }
     return DD_OK;
 }
@@ -495,8 +496,8 @@ int dd_create_surface(dd_object* dd, const dd_surface_desc* desc, dd_surface** o
         if (!dd->level)
             return DD_ERR_NOEXCLUSIVEMODE;
         bool chain = (desc->caps & DD_CAPS_FLIP) && (desc->flags & DD_SD_BACKBUFFERCOUNT);
-        if (chain && (desc->back_buffer_count != 1 || !(dd->level & DD_SCL_EXCLUSIVE) ||
-                      !(dd->level & DD_SCL_FULLSCREEN)))
+        if (chain &&
+            (desc->back_buffer_count != 1 || !(dd->level & DD_SCL_EXCLUSIVE) || !(dd->level & DD_SCL_FULLSCREEN)))
             return chain && desc->back_buffer_count != 1 ? DD_ERR_INVALIDPARAMS : DD_ERR_NOEXCLUSIVEMODE;
         dd_surface* p = make_surface(dd, m.width, m.height, format_of(m.bits),
                                      desc->caps | DD_CAPS_FRONTBUFFER | DD_CAPS_VIDEOMEMORY);
@@ -634,7 +635,8 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
         if (!fx)
             return DD_ERR_INVALIDPARAMS;
         if (dst->clipper)
-            d = {std::max(0, d.left), std::max(0, d.top), std::min(dst->width, d.right), std::min(dst->height, d.bottom)};
+            d = {std::max(0, d.left), std::max(0, d.top), std::min(dst->width, d.right),
+                 std::min(dst->height, d.bottom)};
         if (d.left >= d.right || d.top >= d.bottom)
             return dst->clipper ? DD_OK : DD_ERR_INVALIDRECT;
         if (!valid_rect(d, dst))
@@ -642,7 +644,8 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
         for (int y = d.top; y < d.bottom; ++y) {
             std::uint8_t* row = dst->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(dst->pitch);
             for (int x = d.left; x < d.right; ++x)
-                changed |= store_pixel(row + static_cast<size_t>(x) * static_cast<size_t>(bytes), bytes, fx->fill_color);
+                changed |=
+                    store_pixel(row + static_cast<size_t>(x) * static_cast<size_t>(bytes), bytes, fx->fill_color);
         }
     } else {
         if (!src)
@@ -655,7 +658,8 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
         const int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
         plat_rect shown = d;
         if (dst->clipper) // the clipper cuts what falls off the surface
-            shown = {std::max(0, d.left), std::max(0, d.top), std::min(dst->width, d.right), std::min(dst->height, d.bottom)};
+            shown = {std::max(0, d.left), std::max(0, d.top), std::min(dst->width, d.right),
+                     std::min(dst->height, d.bottom)};
         else if (!valid_rect(d, dst))
             return DD_ERR_INVALIDRECT;
         if (shown.left < shown.right && shown.top < shown.bottom) {
@@ -672,7 +676,8 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
                 std::uint8_t* drow = dst->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(dst->pitch);
                 if (dw == sw) {
                     changed |= copy_bytes(drow + static_cast<size_t>(shown.left) * static_cast<size_t>(bytes),
-                                          srow + static_cast<size_t>(s.left + shown.left - d.left) * static_cast<size_t>(bytes),
+                                          srow + static_cast<size_t>(s.left + shown.left - d.left) *
+                                                     static_cast<size_t>(bytes),
                                           static_cast<size_t>(shown.right - shown.left) * static_cast<size_t>(bytes));
                 } else {
                     for (int x = shown.left; x < shown.right; ++x) {

@@ -24,7 +24,7 @@ enum : int {
     DD_ERR_NOEXCLUSIVEMODE = -8,
     DD_ERR_INVALIDPIXELFORMAT = -9,
     DD_ERR_NOTFOUND = -10,
-    DD_ERR_WRONGMODE = -11,      // a restore while the program is not in front
+    DD_ERR_WRONGMODE = -11, // a restore while the program is not in front
     DD_ERR_NOTLOCKED = -12,
     DD_ERR_PRIMARYSURFACEALREADYEXISTS = -13,
     DD_ERR_NOPALETTEATTACHED = -14,
@@ -69,25 +69,25 @@ enum : unsigned {
 enum : unsigned { DD_PF_PALETTEINDEXED8 = 0x0020, DD_PF_RGB = 0x0040 };
 
 struct dd_pixel_format {
-    unsigned flags;            // DD_PF_*
-    int bits;                  // 8, 16, 24 or 32
+    unsigned flags; // DD_PF_*
+    int bits;       // 8, 16, 24 or 32
     std::uint32_t red_mask, green_mask, blue_mask;
 };
 
 struct dd_surface_desc {
-    unsigned flags;            // DD_SD_*: what is given (create) or filled (lock, get desc, modes)
+    unsigned flags; // DD_SD_*: what is given (create) or filled (lock, get desc, modes)
     int width, height;
-    int pitch;                 // bytes from one row to the next
+    int pitch; // bytes from one row to the next
     int back_buffer_count;
-    int refresh_rate;          // Hz, 0 when unknown
-    unsigned caps;             // DD_CAPS_*
+    int refresh_rate; // Hz, 0 when unknown
+    unsigned caps;    // DD_CAPS_*
     dd_pixel_format format;
-    void* pixels;              // filled by a lock
+    void* pixels; // filled by a lock
 };
 
 struct dd_caps {
     unsigned caps;
-    unsigned surface_caps;     // DD_CAPS_* the display offers (DD_CAPS_MODEX, never DD_CAPS_STANDARDVGAMODE)
+    unsigned surface_caps; // DD_CAPS_* the display offers (DD_CAPS_MODEX, never DD_CAPS_STANDARDVGAMODE)
 };
 
 // One palette entry, as the game fills it; flags are kept and ignored.
@@ -111,8 +111,8 @@ enum : unsigned {
     DD_LOCK_WAIT = 0x0001,
 };
 struct dd_blt_fx {
-    unsigned size;             // as the caller sets it; not checked
-    std::uint32_t fill_color;  // DD_BLT_COLORFILL: a pixel value in the destination's format
+    unsigned size;            // as the caller sets it; not checked
+    std::uint32_t fill_color; // DD_BLT_COLORFILL: a pixel value in the destination's format
 };
 
 // The display object. Everything made from it dies with it when its last reference goes.

@@ -23,7 +23,10 @@ const bool g_headless = [] {
     return true;
 }();
 
-plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp) { return plat_def_window_proc(w, m, wp, lp); }
+plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
+{
+    return plat_def_window_proc(w, m, wp, lp);
+}
 
 class Video : public ::testing::Test {
 protected:
@@ -40,7 +43,8 @@ protected:
         ASSERT_NE(window, nullptr);
         plat_show_window(window, PLAT_SW_SHOW);
         ASSERT_EQ(dd_create(&dd), DD_OK);
-        ASSERT_EQ(dd_set_cooperative_level(dd, window, DD_SCL_EXCLUSIVE | DD_SCL_FULLSCREEN | DD_SCL_ALLOWMODEX), DD_OK);
+        ASSERT_EQ(dd_set_cooperative_level(dd, window, DD_SCL_EXCLUSIVE | DD_SCL_FULLSCREEN | DD_SCL_ALLOWMODEX),
+                  DD_OK);
         plat_set_capture(true);
     }
     void TearDown() override
@@ -101,15 +105,23 @@ protected:
 TEST_F(Video, ModeListHoldsTheStandardSizesAtEveryDepthAndTheDesktopMode)
 {
     std::vector<std::array<int, 4>> modes;
-    ASSERT_EQ(dd_enum_display_modes(dd, DD_EDM_REFRESHRATES, [](const dd_surface_desc* m, void* ctx) {
-        static_cast<std::vector<std::array<int, 4>>*>(ctx)->push_back({m->width, m->height, m->format.bits, m->refresh_rate});
-        return static_cast<int>(DD_ENUMRET_OK);
-    }, &modes), DD_OK);
+    ASSERT_EQ(dd_enum_display_modes(
+                  dd, DD_EDM_REFRESHRATES,
+                  [](const dd_surface_desc* m, void* ctx) {
+                      static_cast<std::vector<std::array<int, 4>>*>(ctx)->push_back(
+                          {m->width, m->height, m->format.bits, m->refresh_rate});
+                      return static_cast<int>(DD_ENUMRET_OK);
+                  },
+                  &modes),
+              DD_OK);
     for (auto size : {std::pair{320, 200}, {640, 480}, {800, 600}, {1024, 768}})
         for (int bits : {8, 16, 24, 32})
-            EXPECT_EQ(std::count_if(modes.begin(), modes.end(), [&, w = size.first, h = size.second](const auto& m) {
-                          return m[0] == w && m[1] == h && m[2] == bits;
-                      }), 1) << size.first << "x" << size.second << "x" << bits;
+            EXPECT_EQ(std::count_if(modes.begin(), modes.end(),
+                                    [&, w = size.first, h = size.second](const auto& m) {
+                                        return m[0] == w && m[1] == h && m[2] == bits;
+                                    }),
+                      1)
+                << size.first << "x" << size.second << "x" << bits;
     dd_surface_desc desk{};
     ASSERT_EQ(dd_get_display_mode(dd, &desk), DD_OK);
     EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [&](const auto& m) {
@@ -118,10 +130,13 @@ TEST_F(Video, ModeListHoldsTheStandardSizesAtEveryDepthAndTheDesktopMode)
     EXPECT_LE(modes.size(), 100u);
     // The callback can stop the enumeration.
     int calls = 0;
-    dd_enum_display_modes(dd, 0, [](const dd_surface_desc*, void* ctx) {
-        ++*static_cast<int*>(ctx);
-        return static_cast<int>(DD_ENUMRET_CANCEL);
-    }, &calls);
+    dd_enum_display_modes(
+        dd, 0,
+        [](const dd_surface_desc*, void* ctx) {
+            ++*static_cast<int*>(ctx);
+            return static_cast<int>(DD_ENUMRET_CANCEL);
+        },
+        &calls);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(dd_set_display_mode(dd, 333, 222, 8, 0, 0), DD_ERR_INVALIDMODE);
 }
@@ -131,7 +146,8 @@ TEST_F(Video, SurfacesAreMemoryBuffersInTheirModesFormat)
     struct {
         int bits;
         std::uint32_t r, g, b;
-    } cases[] = {{8, 0, 0, 0}, {16, 0xF800, 0x07E0, 0x001F}, {24, 0xFF0000, 0xFF00, 0xFF}, {32, 0xFF0000, 0xFF00, 0xFF}};
+    } cases[] = {
+        {8, 0, 0, 0}, {16, 0xF800, 0x07E0, 0x001F}, {24, 0xFF0000, 0xFF00, 0xFF}, {32, 0xFF0000, 0xFF00, 0xFF}};
     for (const auto& c : cases) {
         ASSERT_EQ(dd_set_display_mode(dd, 640, 480, c.bits, 0, 0), DD_OK);
         dd_surface_desc d{};
@@ -171,8 +187,8 @@ TEST_F(Video, ColourFillWritesThePixelValueLowByteFirst)
         const std::uint8_t want[4] = {0x56, 0x34, 0x12, 0x00};
         for (int i = 0; i < bytes; ++i)
             EXPECT_EQ(p[l.pitch + 2 * bytes + i], want[i]) << bits; // (2, 1) filled
-        EXPECT_EQ(p[l.pitch + 1 * bytes], 0) << bits;              // (1, 1) not
-        EXPECT_EQ(p[3 * l.pitch + 2 * bytes], 0) << bits;          // (2, 3) not
+        EXPECT_EQ(p[l.pitch + 1 * bytes], 0) << bits;               // (1, 1) not
+        EXPECT_EQ(p[3 * l.pitch + 2 * bytes], 0) << bits;           // (2, 3) not
         dd_surface_unlock(s, nullptr);
         plat_rect outside{6, 0, 9, 1};
         EXPECT_EQ(dd_surface_blt(s, &outside, nullptr, nullptr, DD_BLT_COLORFILL, &fx), DD_ERR_INVALIDRECT);

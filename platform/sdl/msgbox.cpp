@@ -30,7 +30,8 @@ int plat_message_box(void* owner, const char* text, const char* title, unsigned 
         buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PLAT_IDCANCEL, "Cancel"};
         count = 2;
     } else {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PLAT_IDOK, "OK"};
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PLAT_IDOK,
+                      "OK"};
         count = 1;
     }
     Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
@@ -41,8 +42,8 @@ int plat_message_box(void* owner, const char* text, const char* title, unsigned 
     // SDL's box runs its own loop until it is answered: the windows' messages wait in the queue meanwhile
     // and reach their procedures once it is gone.
     const plat_internal::window_data* w = plat_internal::data(static_cast<plat_window*>(owner));
-    const SDL_MessageBoxData data{kind, w ? w->sdl : nullptr, title ? title : "", text ? text : "",
-                                  count, buttons, nullptr};
+    const SDL_MessageBoxData data{kind,   w ? w->sdl : nullptr, title ? title : "", text ? text : "", count, buttons,
+                                  nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
         // No display to show it on: the text still reaches the player's terminal.

@@ -50,7 +50,7 @@ struct dialog_state {
 };
 
 std::map<std::string, const plat_dialog_template*> g_templates; // by lower-case name
-std::vector<dialog_state*> g_running;                            // innermost last
+std::vector<dialog_state*> g_running;                           // innermost last
 plat_dialog_hook g_hook;
 plat_dialog_record g_last_record;
 
@@ -135,8 +135,7 @@ void command(dialog_state* s, int id)
 {
     if (s->ended)
         return;
-    call_proc(s, PLAT_WM_COMMAND, static_cast<plat_wparam>(id & 0xFFFF),
-              reinterpret_cast<plat_lparam>(item_of(s, id)));
+    call_proc(s, PLAT_WM_COMMAND, static_cast<plat_wparam>(id & 0xFFFF), reinterpret_cast<plat_lparam>(item_of(s, id)));
 }
 
 bool is_button(const plat_dlg_item& it) { return it.tpl->kind == PLAT_DLG_BUTTON; }
@@ -197,7 +196,8 @@ void draw_label(dialog_state& s, const std::string& text, int x, int y, const pl
                                                                  (py - y) * argb->pitch);
         for (int px = l; px < r; ++px) {
             const std::uint32_t a = src[px - x] >> 24;
-            std::uint32_t& dst = d->frame[static_cast<size_t>(py) * static_cast<size_t>(d->frame_w) + static_cast<size_t>(px)];
+            std::uint32_t& dst =
+                d->frame[static_cast<size_t>(py) * static_cast<size_t>(d->frame_w) + static_cast<size_t>(px)];
             std::uint32_t out = 0;
             for (int sh = 0; sh <= 16; sh += 8)
                 out |= ((((k_text >> sh) & 0xFF) * a + ((dst >> sh) & 0xFF) * (255 - a)) / 255) << sh;
@@ -287,11 +287,8 @@ void paint(dialog_state& s)
         case PLAT_DLG_ICON:
             plat_paint_icon(s.window, it.px.left, it.px.top, plat_load_icon(nullptr, it.text.c_str()));
             break;
-        case PLAT_DLG_BUTTON:
-            paint_button(s, static_cast<int>(i));
-            break;
-        default:
-            break;
+        case PLAT_DLG_BUTTON: paint_button(s, static_cast<int>(i)); break;
+        default: break;
         }
     }
     plat_end_paint(s.window);
@@ -344,8 +341,8 @@ bool dialog_key(dialog_state* s, const plat_msg& m)
         return true;
     }
     if (vk == PLAT_VK_TAB || vk == PLAT_VK_LEFT || vk == PLAT_VK_UP || vk == PLAT_VK_RIGHT || vk == PLAT_VK_DOWN) {
-        const bool back = vk == PLAT_VK_LEFT || vk == PLAT_VK_UP ||
-                          (vk == PLAT_VK_TAB && (SDL_GetModState() & KMOD_SHIFT));
+        const bool back =
+            vk == PLAT_VK_LEFT || vk == PLAT_VK_UP || (vk == PLAT_VK_TAB && (SDL_GetModState() & KMOD_SHIFT));
         move_focus(s, back ? -1 : 1);
         return true;
     }
@@ -376,9 +373,7 @@ plat_lresult dialog_window_proc(plat_window* w, unsigned message, plat_wparam wp
     if (handled && message != PLAT_WM_PAINT)
         return handled;
     switch (message) {
-    case PLAT_WM_PAINT:
-        paint(*s);
-        return 0;
+    case PLAT_WM_PAINT: paint(*s); return 0;
     case PLAT_WM_LBUTTONDOWN:
         s->pressed = button_at(*s, lparam);
         s->inside = s->pressed >= 0;
@@ -405,8 +400,7 @@ plat_lresult dialog_window_proc(plat_window* w, unsigned message, plat_wparam wp
     case PLAT_WM_CLOSE: // the close box and Alt+F4 answer like Escape
         command(s, PLAT_DLG_IDCANCEL);
         return 0;
-    default:
-        return plat_def_window_proc(w, message, wparam, lparam);
+    default: return plat_def_window_proc(w, message, wparam, lparam);
     }
 }
 
@@ -451,9 +445,9 @@ dialog_state* open_dialog(const char* name, plat_window* owner, plat_dlgproc pro
         x = std::max(0, (o.left + o.right - size.right) / 2);
         y = std::max(0, (o.top + o.bottom - size.bottom) / 2);
     }
-    s->window = plat_create_window(k_class, tpl->caption ? tpl->caption : "",
-                                   PLAT_WS_POPUP | PLAT_WS_CAPTION | PLAT_WS_SYSMENU, x, y, std::max(1, size.right),
-                                   std::max(1, size.bottom), s->owner, nullptr);
+    s->window =
+        plat_create_window(k_class, tpl->caption ? tpl->caption : "", PLAT_WS_POPUP | PLAT_WS_CAPTION | PLAT_WS_SYSMENU,
+                           x, y, std::max(1, size.right), std::max(1, size.bottom), s->owner, nullptr);
     if (!s->window) {
         close_font(*s);
         delete s;

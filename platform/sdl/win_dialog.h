@@ -57,9 +57,9 @@ plat_lresult plat_dialog_box(void* instance, const char* name, plat_window* owne
 bool plat_end_dialog(plat_window* dialog, plat_lresult result);
 
 // Items of a running dialog. The caption is the window's text (plat_set_window_text).
-struct plat_dlg_item; // opaque
+struct plat_dlg_item;                                          // opaque
 plat_dlg_item* plat_get_dlg_item(plat_window* dialog, int id); // null when there is no such item
-int plat_get_dlg_ctrl_id(const plat_dlg_item* item);            // 0 for null
+int plat_get_dlg_ctrl_id(const plat_dlg_item* item);           // 0 for null
 bool plat_set_dlg_item_text(plat_window* dialog, int id, const char* text);
 // Copies the text (at most size - 1 bytes, always ended) and returns its length; 0 when there is no item.
 int plat_get_dlg_item_text(plat_window* dialog, int id, char* buffer, int size);
@@ -75,7 +75,7 @@ struct plat_dialog_record {
     std::vector<unsigned> messages;                 // messages the procedure got, in order
     bool ended = false;
     plat_lresult result = 0;
-    plat_rect rect{};                               // the window's rectangle after INITDIALOG
+    plat_rect rect{}; // the window's rectangle after INITDIALOG
 };
 // A hook answers every dialog at once: the dialog is made (hidden), gets PLAT_WM_INITDIALOG, the hook sees
 // the record and returns the id of the button to press, whose PLAT_WM_COMMAND the procedure then gets.

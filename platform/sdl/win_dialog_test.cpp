@@ -25,17 +25,15 @@ const std::vector<std::uint32_t> k_icon_pixels(8 * 8, 0xFF12AB34u);
 const plat_icon k_icon{8, 8, k_icon_pixels.data()};
 
 const plat_dialog_item k_items[] = {
-    {PLAT_DLG_STATIC, 101, 4, 10, 100, 8, "first", 0},
-    {PLAT_DLG_STATIC, 102, 4, 20, 100, 8, "second", 0},
-    {PLAT_DLG_ICON, 108, 4, 2, 20, 20, "TEST_ICON", 0},
-    {PLAT_DLG_BUTTON, 1, 20, 40, 30, 14, "&Ok", PLAT_DLG_DEFAULT},
+    {PLAT_DLG_STATIC, 101, 4, 10, 100, 8, "first", 0},  {PLAT_DLG_STATIC, 102, 4, 20, 100, 8, "second", 0},
+    {PLAT_DLG_ICON, 108, 4, 2, 20, 20, "TEST_ICON", 0}, {PLAT_DLG_BUTTON, 1, 20, 40, 30, 14, "&Ok", PLAT_DLG_DEFAULT},
     {PLAT_DLG_BUTTON, 3, 60, 40, 30, 14, "&Later", 0},
 };
 const plat_dialog_template k_dialog{"Test dialog", 120, 60, "Arial", 8, k_items, 5};
 
 // What the dialog procedure saw, and what it does.
 struct script {
-    std::vector<unsigned> order;  // INITDIALOG and COMMAND in the order they came
+    std::vector<unsigned> order; // INITDIALOG and COMMAND in the order they came
     std::vector<int> commands;
     bool end_on_command = true;
     std::vector<plat_msg> post_at_init; // posted from INITDIALOG (window null: the dialog)
@@ -107,7 +105,10 @@ protected:
         plat_destroy_window(owner);
         plat_flush_messages();
     }
-    static plat_msg key(unsigned vk) { return {nullptr, PLAT_WM_KEYDOWN, vk, plat_key_lparam(0, false, false, false, false), 0, {0, 0}}; }
+    static plat_msg key(unsigned vk)
+    {
+        return {nullptr, PLAT_WM_KEYDOWN, vk, plat_key_lparam(0, false, false, false, false), 0, {0, 0}};
+    }
     plat_window* owner = nullptr;
 };
 
@@ -204,9 +205,9 @@ TEST_F(Dialogs, ModalLoopOwnerDisabledButMessagesFlow)
     plat_post_message(owner, PLAT_WM_LBUTTONDOWN, 0, 0);
     plat_post_message(nullptr, PLAT_WM_KEYDOWN, PLAT_VK_RETURN, plat_key_lparam(0, false, false, false, false));
     EXPECT_EQ(plat_dialog_box(nullptr, "TestDialog", owner, test_proc), 1);
-    EXPECT_TRUE(owner_saw(PLAT_WM_USER + 7));       // window messages keep flowing
-    EXPECT_FALSE(owner_saw(PLAT_WM_LBUTTONDOWN));   // the disabled owner takes no mouse input
-    EXPECT_EQ(plat_get_active_window(), owner);     // and it is active again
+    EXPECT_TRUE(owner_saw(PLAT_WM_USER + 7));     // window messages keep flowing
+    EXPECT_FALSE(owner_saw(PLAT_WM_LBUTTONDOWN)); // the disabled owner takes no mouse input
+    EXPECT_EQ(plat_get_active_window(), owner);   // and it is active again
 }
 
 TEST_F(Dialogs, ClosingTheOwnerCancelsTheDialogFirst)
@@ -260,7 +261,8 @@ TEST_F(Dialogs, MouseClickPressesTheButtonAndTheDialogIsDrawn)
     // The picture shown before the click: the light-grey face and the icon at (4, 2) units.
     ASSERT_GT(g_script.presented_w, 0);
     auto rgb_at = [](int x, int y) {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(g_script.presented_w) + static_cast<size_t>(x)) * 3;
+        const size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(g_script.presented_w) + static_cast<size_t>(x)) * 3;
         return static_cast<std::uint32_t>(g_script.presented[i]) << 16 |
                static_cast<std::uint32_t>(g_script.presented[i + 1]) << 8 | g_script.presented[i + 2];
     };

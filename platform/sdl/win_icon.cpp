@@ -67,17 +67,17 @@ void plat_paint_icon(plat_window* window, int x, int y, const plat_icon* icon)
     plat_rect client{};
     plat_get_client_rect(window, &client);
     // A picture the video layer shows scaled keeps its size; any other follows the client area.
-    std::uint32_t* frame = d->frame_scaled ? d->frame.data()
-                                           : plat_internal::frame(window, client.right, client.bottom, false);
+    std::uint32_t* frame =
+        d->frame_scaled ? d->frame.data() : plat_internal::frame(window, client.right, client.bottom, false);
     if (!frame)
         return;
     for (int row = std::max(0, -y); row < icon->height && y + row < d->frame_h; ++row)
         for (int col = std::max(0, -x); col < icon->width && x + col < d->frame_w; ++col) {
-            const std::uint32_t src = icon->argb[static_cast<size_t>(row) * static_cast<size_t>(icon->width) +
-                                                 static_cast<size_t>(col)];
+            const std::uint32_t src =
+                icon->argb[static_cast<size_t>(row) * static_cast<size_t>(icon->width) + static_cast<size_t>(col)];
             const std::uint32_t a = src >> 24;
-            std::uint32_t& dst = frame[static_cast<size_t>(y + row) * static_cast<size_t>(d->frame_w) +
-                                       static_cast<size_t>(x + col)];
+            std::uint32_t& dst =
+                frame[static_cast<size_t>(y + row) * static_cast<size_t>(d->frame_w) + static_cast<size_t>(x + col)];
             std::uint32_t out = 0;
             for (int sh = 0; sh <= 16; sh += 8) {
                 const std::uint32_t s8 = (src >> sh) & 0xFF, d8 = (dst >> sh) & 0xFF;

@@ -26,7 +26,6 @@ struct plat_menu {
     plat_menu* parent = nullptr;   // the menu that owns this one as a submenu
 };
 
-
 namespace plat_internal {
 
 // The window's menu bar while it is operated by the player.
@@ -50,23 +49,23 @@ struct window_data {
     std::uint32_t sdl_id = 0;
     plat_menu* menu = nullptr;
     menu_state menu_ui;
-    plat_rect rect{};         // outer rectangle (menu bar + client) in screen coordinates
+    plat_rect rect{}; // outer rectangle (menu bar + client) in screen coordinates
     bool visible = false;
     bool minimized = false;
     bool focused = false;
     bool needs_paint = false;
     bool in_paint = false;
-    bool fullscreen = false;  // shows the whole window as one scaled picture, no menu bar
+    bool fullscreen = false; // shows the whole window as one scaled picture, no menu bar
     bool destroyed = false;
     bool frame_scaled = false;
     std::uint32_t settle_until = 0; // after full screen: late size reports of the old state are overruled
-    plat_rect saved_rect{};   // the window's place before full screen
-    bool max_pending = false; // a maximise by the window manager waits for its system command
+    plat_rect saved_rect{};         // the window's place before full screen
+    bool max_pending = false;       // a maximise by the window manager waits for its system command
     std::uint32_t last_click_ms = 0;
     // The picture of the client area (or, in full screen, of the whole screen mode), XRGB.
     std::vector<std::uint32_t> frame;
     int frame_w = 0, frame_h = 0;
-    std::uint64_t frame_epoch = 0; // changes whenever something other than the video layer touches the frame
+    std::uint64_t frame_epoch = 0;      // changes whenever something other than the video layer touches the frame
     std::vector<std::uint8_t> captured; // RGB of the last presented window, when capture is on
     int captured_w = 0, captured_h = 0;
 };
@@ -75,7 +74,7 @@ window_data* data(plat_window* window); // null for handles that are not live wi
 plat_window* from_sdl_id(std::uint32_t id);
 const std::vector<plat_window*>& windows();
 
-int menu_bar_height();                          // 0 when the menu font cannot be had
+int menu_bar_height(); // 0 when the menu font cannot be had
 void menu_draw(plat_window* window, SDL_Renderer* renderer, int width, int top);
 // Feeds an SDL event to the menu bar; true when the bar took it.
 bool menu_event(plat_window* window, const SDL_Event& event);
@@ -100,7 +99,7 @@ void set_focus_listener(focus_listener listener);
 void notify_focus(plat_window* window, bool focused);
 // Window-side actions the queue runs for SDL window events.
 void on_sdl_window_event(plat_window* window, const SDL_Event& event);
-bool video_start(); // SDL video up (idempotent)
+bool video_start();                                // SDL video up (idempotent)
 void set_fullscreen(plat_window* window, bool on); // desktop full screen showing the frame scaled
 // The client picture, resized (and cleared) to width x height; scaled pictures fill the window keeping their aspect.
 std::uint32_t* frame(plat_window* window, int width, int height, bool scaled);
@@ -108,9 +107,9 @@ std::uint32_t* frame(plat_window* window, int width, int height, bool scaled);
 // surface nor this has changed since its last one.
 std::uint64_t frame_epoch(plat_window* window);
 void draw_text_into(std::uint32_t* pixels, int width, int height, int x, int y, const char* text, std::uint32_t rgb);
-bool alt_alone();     // the Alt key went down and up with nothing between
+bool alt_alone(); // the Alt key went down and up with nothing between
 void clear_alt_alone();
-void activate(plat_window* window);   // makes it the active window (messages to both windows)
+void activate(plat_window* window); // makes it the active window (messages to both windows)
 void deactivate(plat_window* window);
 
 } // namespace plat_internal

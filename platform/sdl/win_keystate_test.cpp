@@ -67,9 +67,9 @@ TEST(VirtualKeysOfSdl, FromSdlKeys)
     };
     const Case cases[] = {
         {SDL_SCANCODE_A, SDLK_a, 'A'},
-        {SDL_SCANCODE_Q, SDLK_a, 'A'},          // letters follow the layout
-        {SDL_SCANCODE_A, 0x444, 'A'},           // a layout without Latin letters keeps the key's place
-        {SDL_SCANCODE_1, SDLK_AMPERSAND, '1'},  // digits keep their place
+        {SDL_SCANCODE_Q, SDLK_a, 'A'},         // letters follow the layout
+        {SDL_SCANCODE_A, 0x444, 'A'},          // a layout without Latin letters keeps the key's place
+        {SDL_SCANCODE_1, SDLK_AMPERSAND, '1'}, // digits keep their place
         {SDL_SCANCODE_RETURN, SDLK_RETURN, PLAT_VK_RETURN},
         {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, PLAT_VK_RETURN},
         {SDL_SCANCODE_TAB, SDLK_TAB, PLAT_VK_TAB},

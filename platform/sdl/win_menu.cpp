@@ -261,10 +261,7 @@ plat_menu* plat_get_sub_menu(plat_menu* menu, int position)
     return menu->items[static_cast<size_t>(position)].sub;
 }
 
-int plat_get_menu_item_count(plat_menu* menu)
-{
-    return plat_is_menu(menu) ? static_cast<int>(menu->items.size()) : -1;
-}
+int plat_get_menu_item_count(plat_menu* menu) { return plat_is_menu(menu) ? static_cast<int>(menu->items.size()) : -1; }
 
 unsigned plat_get_menu_item_id(plat_menu* menu, int position)
 {

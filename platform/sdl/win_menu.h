@@ -43,7 +43,7 @@ int plat_enable_menu_item(plat_menu* menu, unsigned item, unsigned flags);
 // Item state flags (PLAT_MF_*), or -1 when there is no such item.
 int plat_get_menu_state(plat_menu* menu, unsigned item, unsigned flags);
 
-plat_menu* plat_get_sub_menu(plat_menu* menu, int position); // null when the item opens no submenu
+plat_menu* plat_get_sub_menu(plat_menu* menu, int position);   // null when the item opens no submenu
 int plat_get_menu_item_count(plat_menu* menu);                 // -1 for a null menu
 unsigned plat_get_menu_item_id(plat_menu* menu, int position); // 0xFFFFFFFF for submenus and bad positions
 std::string plat_get_menu_string(plat_menu* menu, unsigned item, unsigned flags);

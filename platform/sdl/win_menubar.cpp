@@ -14,11 +14,11 @@ namespace {
 
 const char* const k_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int k_font_px = 13;
-constexpr int k_bar_pad_x = 8;   // each side of a bar item's text
-constexpr int k_item_pad_y = 4;  // above and below a drop-down item's text
-constexpr int k_check_w = 22;    // room for the check mark
-constexpr int k_arrow_w = 22;    // room for the submenu arrow
-constexpr int k_hint_gap = 28;   // between an item's text and its hint
+constexpr int k_bar_pad_x = 8;  // each side of a bar item's text
+constexpr int k_item_pad_y = 4; // above and below a drop-down item's text
+constexpr int k_check_w = 22;   // room for the check mark
+constexpr int k_arrow_w = 22;   // room for the submenu arrow
+constexpr int k_hint_gap = 28;  // between an item's text and its hint
 constexpr int k_sep_h = 9;
 
 TTF_Font* g_font = nullptr;
@@ -100,7 +100,10 @@ int text_width(const std::string& s)
 }
 
 int line_height() { return font() ? TTF_FontHeight(font()) : 0; }
-int item_height(const plat_menu_item& it) { return (it.flags & PLAT_MF_SEPARATOR) ? k_sep_h : line_height() + 2 * k_item_pad_y; }
+int item_height(const plat_menu_item& it)
+{
+    return (it.flags & PLAT_MF_SEPARATOR) ? k_sep_h : line_height() + 2 * k_item_pad_y;
+}
 
 struct drop {
     plat_menu* menu;
@@ -161,7 +164,8 @@ layout_t layout(plat_window* window)
         w = std::max(w, 120);
         h += 2;
         if (bounds.w > 0 && at.x + w > right_edge)
-            at.x = level == 0 || parent_left - w + 2 < bounds.x ? std::max(bounds.x, right_edge - w) : parent_left - w + 2;
+            at.x =
+                level == 0 || parent_left - w + 2 < bounds.x ? std::max(bounds.x, right_edge - w) : parent_left - w + 2;
         if (bounds.h > 0 && at.y + h > bottom_edge)
             at.y = std::max(bounds.y, bottom_edge - h);
         drop dr{m, {at.x, at.y, w, h}, {}};
@@ -199,7 +203,8 @@ SDL_Texture* text_texture(text_cache& cache, SDL_Renderer* r, const std::string&
 
 void color(SDL_Renderer* r, std::uint32_t rgb)
 {
-    SDL_SetRenderDrawColor(r, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255);
+    SDL_SetRenderDrawColor(r, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb),
+                           255);
 }
 
 // Length in bytes of the UTF-8 character starting at s[i].
@@ -391,9 +396,7 @@ bool key(plat_window* window, plat_internal::window_data& d, const SDL_KeyboardE
         break;
     case SDLK_LALT:
     case SDLK_RALT:
-    case SDLK_F10:
-        plat_internal::menu_close(window);
-        break;
+    case SDLK_F10: plat_internal::menu_close(window); break;
     case SDLK_LEFT:
     case SDLK_RIGHT: {
         bool right = k.keysym.sym == SDLK_RIGHT;
@@ -558,10 +561,10 @@ void menu_close(plat_window* window)
 
 bool menu_popup_event(const SDL_Event& e)
 {
-    const std::uint32_t id = e.type == SDL_WINDOWEVENT ? e.window.windowID
-                             : e.type == SDL_MOUSEMOTION ? e.motion.windowID
+    const std::uint32_t id = e.type == SDL_WINDOWEVENT                                        ? e.window.windowID
+                             : e.type == SDL_MOUSEMOTION                                      ? e.motion.windowID
                              : (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) ? e.button.windowID
-                                                                                               : 0;
+                                                                                              : 0;
     for (auto& [window, shown] : g_popups) {
         for (const popup& p : shown) {
             if (p.id != id || id == 0)
@@ -640,7 +643,10 @@ void menu_draw(plat_window* window, SDL_Renderer* r, int width, int top)
             SDL_Rect hr{l.bar[i].x, top + 2, l.bar[i].w, bh - 4};
             SDL_RenderFillRect(r, &hr);
         }
-        draw_label(g_textures[window], r, it.text, l.bar[i].x + k_bar_pad_x, top + ty, hot ? k_hot_text : grey ? k_grey : k_text,
+        draw_label(g_textures[window], r, it.text, l.bar[i].x + k_bar_pad_x, top + ty,
+                   hot    ? k_hot_text
+                   : grey ? k_grey
+                          : k_text,
                    true);
     }
     if (!popups_usable(*d)) {
@@ -740,7 +746,8 @@ void draw_text_into(std::uint32_t* pixels, int width, int height, int x, int y, 
         int ty = y + row;
         if (ty < 0 || ty >= height)
             continue;
-        const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + row * argb->pitch);
+        const auto* src =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + row * argb->pitch);
         for (int col = 0; col < argb->w; ++col) {
             int tx = x + col;
             if (tx < 0 || tx >= width)

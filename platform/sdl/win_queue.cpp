@@ -19,7 +19,7 @@ namespace {
 std::deque<plat_msg> g_queue;
 bool g_quit_pending = false;
 int g_quit_code = 0;
-bool g_alt_alone = false; // Alt went down and nothing else since: its release opens the menu bar
+bool g_alt_alone = false;         // Alt went down and nothing else since: its release opens the menu bar
 std::atomic<bool> g_woken{false}; // a wake-up is asked for and not yet taken by a wait
 std::atomic<Uint32> g_wake_event{0};
 
@@ -36,9 +36,12 @@ unsigned vk_of(const SDL_Keysym& k)
 {
     int vk = plat_vk_from_sdl(k.scancode, k.sym);
     switch (vk) { // messages name the generic modifier keys
-    case PLAT_VK_LSHIFT: case PLAT_VK_RSHIFT: return PLAT_VK_SHIFT;
-    case PLAT_VK_LCONTROL: case PLAT_VK_RCONTROL: return PLAT_VK_CONTROL;
-    case PLAT_VK_LMENU: case PLAT_VK_RMENU: return PLAT_VK_MENU;
+    case PLAT_VK_LSHIFT:
+    case PLAT_VK_RSHIFT: return PLAT_VK_SHIFT;
+    case PLAT_VK_LCONTROL:
+    case PLAT_VK_RCONTROL: return PLAT_VK_CONTROL;
+    case PLAT_VK_LMENU:
+    case PLAT_VK_RMENU: return PLAT_VK_MENU;
     default: return static_cast<unsigned>(vk);
     }
 }
@@ -87,24 +90,30 @@ void key_event(const SDL_Event& e)
         g_alt_alone = vk == PLAT_VK_MENU ? (e.key.repeat ? g_alt_alone : true) : false;
     const unsigned scan = scan_of(e.key.keysym.scancode);
     const bool system = alt || vk == PLAT_VK_F10;
-    unsigned message = down ? (system ? PLAT_WM_SYSKEYDOWN : PLAT_WM_KEYDOWN)
-                            : (system ? PLAT_WM_SYSKEYUP : PLAT_WM_KEYUP);
+    unsigned message =
+        down ? (system ? PLAT_WM_SYSKEYDOWN : PLAT_WM_KEYDOWN) : (system ? PLAT_WM_SYSKEYUP : PLAT_WM_KEYUP);
     // The Alt key's own release is a system key while it was alone (it then opens the menu bar).
     if (!down && vk == PLAT_VK_MENU)
         message = PLAT_WM_SYSKEYUP;
     const bool was_down = down ? e.key.repeat != 0 : true;
-    post_input(w, message, vk, plat_key_lparam(scan & 0xFF, (scan & 0x100) != 0, alt && vk != PLAT_VK_F10, was_down, !down));
+    post_input(w, message, vk,
+               plat_key_lparam(scan & 0xFF, (scan & 0x100) != 0, alt && vk != PLAT_VK_F10, was_down, !down));
 }
 
 unsigned mouse_keys(std::uint32_t buttons)
 {
     unsigned mk = 0;
-    if (buttons & SDL_BUTTON_LMASK) mk |= PLAT_MK_LBUTTON;
-    if (buttons & SDL_BUTTON_RMASK) mk |= PLAT_MK_RBUTTON;
-    if (buttons & SDL_BUTTON_MMASK) mk |= PLAT_MK_MBUTTON;
+    if (buttons & SDL_BUTTON_LMASK)
+        mk |= PLAT_MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK)
+        mk |= PLAT_MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK)
+        mk |= PLAT_MK_MBUTTON;
     SDL_Keymod mod = SDL_GetModState();
-    if (mod & KMOD_SHIFT) mk |= PLAT_MK_SHIFT;
-    if (mod & KMOD_CTRL) mk |= PLAT_MK_CONTROL;
+    if (mod & KMOD_SHIFT)
+        mk |= PLAT_MK_SHIFT;
+    if (mod & KMOD_CTRL)
+        mk |= PLAT_MK_CONTROL;
     return mk;
 }
 
@@ -198,16 +207,11 @@ void plat_pump_events()
                 plat_internal::menu_popup_event(e);
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            key_event(e);
-            break;
+        case SDL_KEYUP: key_event(e); break;
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            mouse_event(e);
-            break;
-        default:
-            break;
+        case SDL_MOUSEBUTTONUP: mouse_event(e); break;
+        default: break;
         }
     }
 }
@@ -333,7 +337,8 @@ plat_lresult plat_dispatch_message(const plat_msg* msg)
         return 0;
     plat_lresult r = plat_send_message(msg->window, msg->message, msg->wparam, msg->lparam);
     // A maximise that the window manager made and the procedure refused (no default handling) is undone.
-    if (msg->message == PLAT_WM_SYSCOMMAND && (msg->wparam & 0xFFF0) == PLAT_SC_MAXIMIZE && plat_is_window(msg->window)) {
+    if (msg->message == PLAT_WM_SYSCOMMAND && (msg->wparam & 0xFFF0) == PLAT_SC_MAXIMIZE &&
+        plat_is_window(msg->window)) {
         auto* d = plat_internal::data(msg->window);
         if (d->max_pending) {
             d->max_pending = false;

@@ -187,7 +187,7 @@ int plat_riff_descend(plat_riff* riff, plat_riff_chunk* chunk, const plat_riff_c
     std::uint64_t start = 0, limit = riff->size;
     if (parent) {
         if (chunk_end(*parent) > riff->size)
-            return PLAT_RIFF_ERR_INVALIDPARAM; // not a chunk of this source
+            return PLAT_RIFF_ERR_INVALIDPARAM;                         // not a chunk of this source
         start = parent->data_offset + (is_form(parent->id) ? 4u : 0u); // a form's chunks follow its type
         limit = chunk_end(*parent);
     }

@@ -23,12 +23,12 @@ enum : int {
     PLAT_RIFF_OK = 0,
     PLAT_RIFF_ERR_INVALIDPARAM = -1,
     PLAT_RIFF_ERR_CANNOTOPEN = -2,
-    PLAT_RIFF_ERR_CANNOTREAD = -3,   // the file could not be read
-    PLAT_RIFF_ERR_CANNOTSEEK = -4,   // a position outside the source
+    PLAT_RIFF_ERR_CANNOTREAD = -3, // the file could not be read
+    PLAT_RIFF_ERR_CANNOTSEEK = -4, // a position outside the source
     PLAT_RIFF_ERR_CHUNKNOTFOUND = -5,
-    PLAT_RIFF_ERR_TRUNCATED = -6,    // a chunk reaches past the end of the source
-    PLAT_RIFF_ERR_OVERSIZED = -7,    // a chunk reaches past the end of its parent
-    PLAT_RIFF_ERR_MALFORMED = -8,    // a RIFF or LIST chunk too short for its form type, a "fmt " chunk under 16 bytes
+    PLAT_RIFF_ERR_TRUNCATED = -6, // a chunk reaches past the end of the source
+    PLAT_RIFF_ERR_OVERSIZED = -7, // a chunk reaches past the end of its parent
+    PLAT_RIFF_ERR_MALFORMED = -8, // a RIFF or LIST chunk too short for its form type, a "fmt " chunk under 16 bytes
 };
 const char* plat_riff_error_text(int result);
 

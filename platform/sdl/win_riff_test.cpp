@@ -56,10 +56,7 @@ bytes fmt16(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std:
 }
 
 struct Source {
-    explicit Source(const bytes& b) : data(b)
-    {
-        riff = plat_riff_open_memory(data.data(), data.size(), &result);
-    }
+    explicit Source(const bytes& b) : data(b) { riff = plat_riff_open_memory(data.data(), data.size(), &result); }
     ~Source() { plat_riff_close(riff); }
     bytes data;
     int result = 1;
@@ -155,8 +152,8 @@ TEST(Riff, RefusesMalformedFiles)
         {"RIFF without a form type", chunk("RIFF", {'W', 'A'}), PLAT_RIFF_ERR_MALFORMED},
         {"empty", {}, PLAT_RIFF_ERR_CHUNKNOTFOUND},
         {"a header cut short", {'R', 'I', 'F', 'F', 4, 0}, PLAT_RIFF_ERR_CHUNKNOTFOUND},
-        {"data past the end of the file",
-         form("RIFF", "WAVE", {good_fmt, chunk("data", {1, 2, 3, 4}, 0xFFFFFFF0u)}), PLAT_RIFF_ERR_TRUNCATED},
+        {"data past the end of the file", form("RIFF", "WAVE", {good_fmt, chunk("data", {1, 2, 3, 4}, 0xFFFFFFF0u)}),
+         PLAT_RIFF_ERR_TRUNCATED},
     };
     for (const Case& c : cases) {
         Source s(c.file);

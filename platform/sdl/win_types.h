@@ -33,29 +33,29 @@ enum : unsigned {
     PLAT_WM_NULL = 0x0000,
     PLAT_WM_CREATE = 0x0001,
     PLAT_WM_DESTROY = 0x0002,
-    PLAT_WM_MOVE = 0x0003,        // lparam: client left | top << 16, screen coordinates
-    PLAT_WM_SIZE = 0x0005,        // wparam PLAT_SIZE_*, lparam: client width | height << 16
-    PLAT_WM_ACTIVATE = 0x0006,    // wparam PLAT_WA_*
+    PLAT_WM_MOVE = 0x0003,     // lparam: client left | top << 16, screen coordinates
+    PLAT_WM_SIZE = 0x0005,     // wparam PLAT_SIZE_*, lparam: client width | height << 16
+    PLAT_WM_ACTIVATE = 0x0006, // wparam PLAT_WA_*
     PLAT_WM_SETFOCUS = 0x0007,
     PLAT_WM_KILLFOCUS = 0x0008,
     PLAT_WM_PAINT = 0x000F,
     PLAT_WM_CLOSE = 0x0010,
-    PLAT_WM_QUIT = 0x0012,        // wparam: exit code
+    PLAT_WM_QUIT = 0x0012, // wparam: exit code
     PLAT_WM_SHOWWINDOW = 0x0018,
     PLAT_WM_SETCURSOR = 0x0020,
     PLAT_WM_DISPLAYCHANGE = 0x007E, // wparam bits per pixel, lparam width | height << 16
     PLAT_WM_NCPAINT = 0x0085,
     PLAT_WM_NCACTIVATE = 0x0086,
-    PLAT_WM_KEYDOWN = 0x0100,     // wparam virtual key, lparam see plat_key_lparam
+    PLAT_WM_KEYDOWN = 0x0100, // wparam virtual key, lparam see plat_key_lparam
     PLAT_WM_KEYUP = 0x0101,
     PLAT_WM_CHAR = 0x0102,
-    PLAT_WM_SYSKEYDOWN = 0x0104,  // keys with Alt held, and F10
+    PLAT_WM_SYSKEYDOWN = 0x0104, // keys with Alt held, and F10
     PLAT_WM_SYSKEYUP = 0x0105,
     PLAT_WM_SYSCHAR = 0x0106,
     PLAT_WM_INITDIALOG = 0x0110,
-    PLAT_WM_COMMAND = 0x0111,     // wparam: item id (low word), lparam 0 for menus
-    PLAT_WM_SYSCOMMAND = 0x0112,  // wparam PLAT_SC_*
-    PLAT_WM_MOUSEMOVE = 0x0200,   // lparam: client x | y << 16, wparam PLAT_MK_*
+    PLAT_WM_COMMAND = 0x0111,    // wparam: item id (low word), lparam 0 for menus
+    PLAT_WM_SYSCOMMAND = 0x0112, // wparam PLAT_SC_*
+    PLAT_WM_MOUSEMOVE = 0x0200,  // lparam: client x | y << 16, wparam PLAT_MK_*
     PLAT_WM_LBUTTONDOWN = 0x0201,
     PLAT_WM_LBUTTONUP = 0x0202,
     PLAT_WM_LBUTTONDBLCLK = 0x0203,
@@ -74,8 +74,13 @@ enum : unsigned {
 
 enum : unsigned { PLAT_WA_INACTIVE = 0, PLAT_WA_ACTIVE = 1, PLAT_WA_CLICKACTIVE = 2 };
 enum : unsigned { PLAT_SIZE_RESTORED = 0, PLAT_SIZE_MINIMIZED = 1, PLAT_SIZE_MAXIMIZED = 2 };
-enum : unsigned { PLAT_MK_LBUTTON = 0x0001, PLAT_MK_RBUTTON = 0x0002, PLAT_MK_SHIFT = 0x0004,
-                  PLAT_MK_CONTROL = 0x0008, PLAT_MK_MBUTTON = 0x0010 };
+enum : unsigned {
+    PLAT_MK_LBUTTON = 0x0001,
+    PLAT_MK_RBUTTON = 0x0002,
+    PLAT_MK_SHIFT = 0x0004,
+    PLAT_MK_CONTROL = 0x0008,
+    PLAT_MK_MBUTTON = 0x0010
+};
 enum : unsigned { PLAT_HTCLIENT = 1, PLAT_HTMENU = 5 };
 
 // System commands (low four bits are the system's own and ignored).

@@ -57,16 +57,16 @@ enum : unsigned {
     PLAT_VK_RCONTROL = 0xA3,
     PLAT_VK_LMENU = 0xA4,
     PLAT_VK_RMENU = 0xA5,
-    PLAT_VK_OEM_1 = 0xBA,      // ;
-    PLAT_VK_OEM_PLUS = 0xBB,   // =
+    PLAT_VK_OEM_1 = 0xBA,    // ;
+    PLAT_VK_OEM_PLUS = 0xBB, // =
     PLAT_VK_OEM_COMMA = 0xBC,
     PLAT_VK_OEM_MINUS = 0xBD,
     PLAT_VK_OEM_PERIOD = 0xBE,
-    PLAT_VK_OEM_2 = 0xBF,      // /
-    PLAT_VK_OEM_3 = 0xC0,      // `
-    PLAT_VK_OEM_4 = 0xDB,      // [
-    PLAT_VK_OEM_5 = 0xDC,      // backslash
-    PLAT_VK_OEM_6 = 0xDD,      // ]
-    PLAT_VK_OEM_7 = 0xDE,      // '
-    PLAT_VK_OEM_102 = 0xE2,    // the extra key left of Z
+    PLAT_VK_OEM_2 = 0xBF,   // /
+    PLAT_VK_OEM_3 = 0xC0,   // `
+    PLAT_VK_OEM_4 = 0xDB,   // [
+    PLAT_VK_OEM_5 = 0xDC,   // backslash
+    PLAT_VK_OEM_6 = 0xDD,   // ]
+    PLAT_VK_OEM_7 = 0xDE,   // '
+    PLAT_VK_OEM_102 = 0xE2, // the extra key left of Z
 };

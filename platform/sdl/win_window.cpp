@@ -26,7 +26,7 @@ namespace {
 std::map<std::string, plat_window_class> g_classes; // by lower-case name
 std::vector<plat_window*> g_windows;
 plat_window* g_active = nullptr;
-plat_window g_foreign;             // stands for another program's window (single-instance test)
+plat_window g_foreign; // stands for another program's window (single-instance test)
 std::string g_foreign_class;
 bool g_capture = false;
 int g_cursor = PLAT_CURSOR_ARROW;
@@ -46,10 +46,7 @@ int menu_height(const plat_internal::window_data& d)
 }
 
 int client_w(const plat_internal::window_data& d) { return std::max(0, d.rect.right - d.rect.left); }
-int client_h(const plat_internal::window_data& d)
-{
-    return std::max(0, d.rect.bottom - d.rect.top - menu_height(d));
-}
+int client_h(const plat_internal::window_data& d) { return std::max(0, d.rect.bottom - d.rect.top - menu_height(d)); }
 
 void at_exit()
 {
@@ -259,7 +256,8 @@ void present(plat_window* window)
         if (!d->texture || d->texture_w != d->frame_w || d->texture_h != d->frame_h) {
             if (d->texture)
                 SDL_DestroyTexture(d->texture);
-            d->texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, d->frame_w, d->frame_h);
+            d->texture =
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, d->frame_w, d->frame_h);
             d->texture_w = d->frame_w;
             d->texture_h = d->frame_h;
         }
@@ -347,9 +345,7 @@ void on_sdl_window_event(plat_window* window, const SDL_Event& e)
             plat_post_message(window, PLAT_WM_SIZE, PLAT_SIZE_RESTORED, plat_make_lparam(client_w(*d), client_h(*d)));
         }
         break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        activate(window);
-        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(window); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // Showing a drop-down's pop-up window may hand it the keyboard for a moment (without a window manager):
         // the menu is still the window's, and the keyboard comes back to it.
@@ -357,11 +353,8 @@ void on_sdl_window_event(plat_window* window, const SDL_Event& e)
             break;
         deactivate(window);
         break;
-    case SDL_WINDOWEVENT_CLOSE:
-        plat_post_message(window, PLAT_WM_CLOSE, 0, 0);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_CLOSE: plat_post_message(window, PLAT_WM_CLOSE, 0, 0); break;
+    default: break;
     }
 }
 
@@ -385,8 +378,8 @@ bool plat_register_class(const plat_window_class* c)
 
 bool plat_unregister_class(const char* class_name) { return g_classes.erase(lower(class_name)) != 0; }
 
-plat_window* plat_create_window(const char* class_name, const char* title, std::uint32_t style, int x, int y,
-                                int width, int height, plat_window*, plat_menu* menu)
+plat_window* plat_create_window(const char* class_name, const char* title, std::uint32_t style, int x, int y, int width,
+                                int height, plat_window*, plat_menu* menu)
 {
     auto it = g_classes.find(lower(class_name));
     if (it == g_classes.end() || !plat_internal::video_start())
@@ -396,10 +389,13 @@ plat_window* plat_create_window(const char* class_name, const char* title, std::
         menu = plat_load_menu(c.menu_name, 0);
         if (!menu) { // the class names a resource: take its first language
             unsigned first = 0;
-            if (plat_enum_menu_languages(c.menu_name, [](unsigned l, void* ctx) {
-                    *static_cast<unsigned*>(ctx) = l;
-                    return false;
-                }, &first))
+            if (plat_enum_menu_languages(
+                    c.menu_name,
+                    [](unsigned l, void* ctx) {
+                        *static_cast<unsigned*>(ctx) = l;
+                        return false;
+                    },
+                    &first))
                 menu = plat_load_menu(c.menu_name, first);
         }
     }
@@ -495,16 +491,12 @@ plat_lresult plat_def_window_proc(plat_window* window, unsigned message, plat_wp
     if (!d)
         return 0;
     switch (message) {
-    case PLAT_WM_CLOSE:
-        plat_destroy_window(window);
-        return 0;
+    case PLAT_WM_CLOSE: plat_destroy_window(window); return 0;
     case PLAT_WM_DESTROY:
         // Only the program ends its loop (its main window's procedure posts the quit message): a splash
         // window that goes before the main window exists must not end it.
         return 0;
-    case PLAT_WM_PAINT:
-        d->needs_paint = false;
-        return 0;
+    case PLAT_WM_PAINT: d->needs_paint = false; return 0;
     case PLAT_WM_SYSKEYDOWN:
         if (wparam == PLAT_VK_F4 && (lparam & (1 << 29)))
             plat_post_message(window, PLAT_WM_SYSCOMMAND, PLAT_SC_CLOSE, 0);
@@ -521,20 +513,14 @@ plat_lresult plat_def_window_proc(plat_window* window, unsigned message, plat_wp
         return 0;
     case PLAT_WM_SYSCOMMAND:
         switch (wparam & 0xFFF0) {
-        case PLAT_SC_CLOSE:
-            plat_send_message(window, PLAT_WM_CLOSE, 0, 0);
-            break;
-        case PLAT_SC_MINIMIZE:
-            plat_show_window(window, PLAT_SW_MINIMIZE);
-            break;
+        case PLAT_SC_CLOSE: plat_send_message(window, PLAT_WM_CLOSE, 0, 0); break;
+        case PLAT_SC_MINIMIZE: plat_show_window(window, PLAT_SW_MINIMIZE); break;
         case PLAT_SC_MAXIMIZE:
             d->max_pending = false;
             if (!(SDL_GetWindowFlags(d->sdl) & SDL_WINDOW_MAXIMIZED))
                 SDL_MaximizeWindow(d->sdl);
             break;
-        case PLAT_SC_RESTORE:
-            plat_show_window(window, PLAT_SW_RESTORE);
-            break;
+        case PLAT_SC_RESTORE: plat_show_window(window, PLAT_SW_RESTORE); break;
         case PLAT_SC_KEYMENU:
             if (d->menu) {
                 int item = lparam ? plat_menu_find_mnemonic(d->menu, static_cast<char>(lparam)) : 0;
@@ -542,14 +528,11 @@ plat_lresult plat_def_window_proc(plat_window* window, unsigned message, plat_wp
                     plat_internal::menu_open(window, item, lparam != 0);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return 0;
-    case PLAT_WM_SETCURSOR:
-        return 0;
-    default:
-        return 0;
+    case PLAT_WM_SETCURSOR: return 0;
+    default: return 0;
     }
 }
 
@@ -839,8 +822,8 @@ bool plat_end_paint(plat_window* window)
     return true;
 }
 
-void plat_paint_indexed(plat_window* window, int x, int y, const std::uint8_t* pixels, int width, int height,
-                        int pitch, const std::uint8_t* palette)
+void plat_paint_indexed(plat_window* window, int x, int y, const std::uint8_t* pixels, int width, int height, int pitch,
+                        const std::uint8_t* palette)
 {
     plat_internal::window_data* d = data(window);
     if (!d || !pixels || !palette || width <= 0 || height <= 0)
@@ -849,8 +832,8 @@ void plat_paint_indexed(plat_window* window, int x, int y, const std::uint8_t* p
     ++d->frame_epoch;
     std::uint32_t lut[256];
     for (int i = 0; i < 256; ++i)
-        lut[i] = static_cast<std::uint32_t>(palette[3 * i]) << 16 | static_cast<std::uint32_t>(palette[3 * i + 1]) << 8 |
-                 palette[3 * i + 2];
+        lut[i] = static_cast<std::uint32_t>(palette[3 * i]) << 16 |
+                 static_cast<std::uint32_t>(palette[3 * i + 1]) << 8 | palette[3 * i + 2];
     for (int row = std::max(0, -y); row < height && y + row < d->frame_h; ++row) {
         const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(row) * pitch;
         std::uint32_t* dst = d->frame.data() + static_cast<std::ptrdiff_t>(y + row) * d->frame_w;
@@ -868,7 +851,8 @@ void plat_paint_fill(plat_window* window, const plat_rect& rect, std::uint32_t r
     ++d->frame_epoch;
     for (int y = std::max(0, rect.top); y < std::min(rect.bottom, d->frame_h); ++y)
         for (int x = std::max(0, rect.left); x < std::min(rect.right, d->frame_w); ++x)
-            d->frame[static_cast<size_t>(y) * static_cast<size_t>(d->frame_w) + static_cast<size_t>(x)] = rgb & 0xFFFFFF;
+            d->frame[static_cast<size_t>(y) * static_cast<size_t>(d->frame_w) + static_cast<size_t>(x)] =
+                rgb & 0xFFFFFF;
 }
 
 void plat_paint_text(plat_window* window, int x, int y, const char* text, std::uint32_t rgb)

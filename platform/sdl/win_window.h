@@ -7,10 +7,10 @@
 #include <vector>
 
 struct plat_window_class {
-    unsigned style;          // PLAT_CS_*
-    plat_wndproc proc;       // required
-    const char* class_name;  // required
-    const char* menu_name;   // menu resource loaded for new windows of the class (language 0, else the first)
+    unsigned style;         // PLAT_CS_*
+    plat_wndproc proc;      // required
+    const char* class_name; // required
+    const char* menu_name;  // menu resource loaded for new windows of the class (language 0, else the first)
 };
 
 // false when the name is taken or the record is incomplete. Classes live until the process ends.
@@ -20,8 +20,8 @@ bool plat_unregister_class(const char* class_name);
 // Creates a top-level window: style PLAT_WS_*, the outer rectangle (x, y, width, height) in screen
 // coordinates, or -1 for x and y to centre it; menu null takes the class's menu. The procedure gets
 // PLAT_WM_CREATE before the call returns. With PLAT_WS_VISIBLE the window shows at once.
-plat_window* plat_create_window(const char* class_name, const char* title, std::uint32_t style, int x, int y,
-                                int width, int height, plat_window* parent, plat_menu* menu);
+plat_window* plat_create_window(const char* class_name, const char* title, std::uint32_t style, int x, int y, int width,
+                                int height, plat_window* parent, plat_menu* menu);
 // Sends PLAT_WM_DESTROY and frees the window; the handle is dead afterwards.
 bool plat_destroy_window(plat_window* window);
 bool plat_is_window(plat_window* window);
@@ -40,7 +40,7 @@ plat_lresult plat_def_window_proc(plat_window* window, unsigned message, plat_wp
 bool plat_show_window(plat_window* window, int command); // true when it was visible before
 bool plat_set_window_pos(plat_window* window, int z_order, int x, int y, int width, int height, unsigned flags);
 bool plat_move_window(plat_window* window, int x, int y, int width, int height, bool repaint);
-bool plat_set_foreground_window(plat_window* window);   // shows, raises and activates
+bool plat_set_foreground_window(plat_window* window); // shows, raises and activates
 bool plat_bring_window_to_top(plat_window* window);
 plat_window* plat_get_last_active_popup(plat_window* window); // the window itself: the layer has no popups
 plat_window* plat_get_foreground_window();
@@ -74,8 +74,8 @@ bool plat_begin_paint(plat_window* window);   // validates the client area
 bool plat_end_paint(plat_window* window);     // shows what was painted
 // Drawing into the client picture (for splash windows and dialogs): an 8-bit picture through a
 // 768-byte RGB palette, a filled rectangle and a line of text in DejaVu Sans (colour 0xRRGGBB, no background).
-void plat_paint_indexed(plat_window* window, int x, int y, const std::uint8_t* pixels, int width, int height,
-                        int pitch, const std::uint8_t* palette);
+void plat_paint_indexed(plat_window* window, int x, int y, const std::uint8_t* pixels, int width, int height, int pitch,
+                        const std::uint8_t* palette);
 void plat_paint_fill(plat_window* window, const plat_rect& rect, std::uint32_t rgb);
 void plat_paint_text(plat_window* window, int x, int y, const char* text, std::uint32_t rgb);
 

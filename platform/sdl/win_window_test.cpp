@@ -137,8 +137,10 @@ TEST_F(Windows, KeysBecomeKeyAndSystemKeyMessages)
         {SDLK_a, SDL_SCANCODE_A, true, 0, true, PLAT_WM_KEYDOWN, 'A', 30, false, true, false},
         {SDLK_a, SDL_SCANCODE_A, false, 0, false, PLAT_WM_KEYUP, 'A', 30, false, true, true},
         {SDLK_F4, SDL_SCANCODE_F4, true, 0, false, PLAT_WM_KEYDOWN, PLAT_VK_F4, 62, false, false, false},
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, true, KMOD_LALT, false, PLAT_WM_SYSKEYDOWN, PLAT_VK_RETURN, 28, true, false, false},
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, false, KMOD_LALT, false, PLAT_WM_SYSKEYUP, PLAT_VK_RETURN, 28, true, true, true},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, true, KMOD_LALT, false, PLAT_WM_SYSKEYDOWN, PLAT_VK_RETURN, 28, true, false,
+         false},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, false, KMOD_LALT, false, PLAT_WM_SYSKEYUP, PLAT_VK_RETURN, 28, true, true,
+         true},
         {SDLK_TAB, SDL_SCANCODE_TAB, false, KMOD_LALT, false, PLAT_WM_SYSKEYUP, PLAT_VK_TAB, 15, true, true, true},
         {SDLK_F10, SDL_SCANCODE_F10, true, 0, false, PLAT_WM_SYSKEYDOWN, PLAT_VK_F10, 68, false, false, false},
         {SDLK_UP, SDL_SCANCODE_UP, true, 0, false, PLAT_WM_KEYDOWN, PLAT_VK_UP, 72, false, false, false},
@@ -359,7 +361,8 @@ TEST_F(Windows, ExclusiveMouseHoldsThePointerOnlyInFullScreen)
     plat_input_device* mouse = nullptr;
     ASSERT_EQ(plat_input_create_device(input, PLAT_GUID_SYS_MOUSE, &mouse), PLAT_DI_OK);
     ASSERT_EQ(plat_device_set_data_format(mouse, PLAT_DF_MOUSE), PLAT_DI_OK);
-    ASSERT_EQ(plat_device_set_cooperative_level(mouse, window, PLAT_DISCL_EXCLUSIVE | PLAT_DISCL_FOREGROUND), PLAT_DI_OK);
+    ASSERT_EQ(plat_device_set_cooperative_level(mouse, window, PLAT_DISCL_EXCLUSIVE | PLAT_DISCL_FOREGROUND),
+              PLAT_DI_OK);
     plat_mouse_state m{};
     auto read = [&] { EXPECT_EQ(plat_device_get_state(mouse, sizeof m, &m), PLAT_DI_OK); };
     ASSERT_EQ(plat_device_acquire(mouse), PLAT_DI_OK);
@@ -533,12 +536,16 @@ TEST(Menus, ResourcesByNameAndLanguage)
     plat_register_menu_resource("TESTMENU", 1036, k_menu);
     plat_register_menu_resource("broken", 1033, bad);
     std::vector<unsigned> langs;
-    EXPECT_TRUE(plat_enum_menu_languages("TestMenu", [](unsigned l, void* ctx) {
-        static_cast<std::vector<unsigned>*>(ctx)->push_back(l);
-        return true;
-    }, &langs));
+    EXPECT_TRUE(plat_enum_menu_languages(
+        "TestMenu",
+        [](unsigned l, void* ctx) {
+            static_cast<std::vector<unsigned>*>(ctx)->push_back(l);
+            return true;
+        },
+        &langs));
     EXPECT_EQ(langs, (std::vector<unsigned>{1033, 1036}));
-    EXPECT_FALSE(plat_enum_menu_languages("none", [](unsigned, void*) { return true; }, nullptr));
+    EXPECT_FALSE(plat_enum_menu_languages(
+        "none", [](unsigned, void*) { return true; }, nullptr));
     plat_menu* m = plat_load_menu("testmenu", 1036);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(plat_get_menu_item_count(m), 2);
@@ -576,8 +583,8 @@ TEST(Instance, ASecondStartFindsTheFirstAndAsksItToTheFront)
 TEST(Queue, AWaitEndsWhenTheTimerWakesIt)
 {
     plat_flush_messages();
-    const unsigned id = plat_timer_set_event(20, 20, [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {},
-                                             0, PLAT_TIME_ONESHOT);
+    const unsigned id = plat_timer_set_event(
+        20, 20, [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {}, 0, PLAT_TIME_ONESHOT);
     ASSERT_NE(id, 0u);
     const std::uint32_t start = SDL_GetTicks();
     EXPECT_FALSE(plat_wait_message(5000));

@@ -21,4 +21,4 @@ QImage HallPanelBackground(const QImage* themePicture, const QImage& hofPic);
 // italic for the newest entry, times in aqua at (39, 92 + 30 r).
 QImage ShowPanelHOF(const QImage& background, bool showNames, const std::vector<HallPanelItem>& items);
 
-}  // namespace tilmorra
+} // namespace tilmorra

@@ -5,18 +5,19 @@
 #include "dialogs.h"
 #include "tilmorra_form.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  auto* splash = new tilmorra::TSplash;
-  splash->show();
-  splash->repaint();
-  QCoreApplication::processEvents();
-  QApplication::setApplicationName(QString::fromLatin1(tilmorra::kApplicationTitle));
-  tilmorra::TTilmorra form{tilmorra::TTilmorra::Options{}};
-  form.Splash = splash;
-  // The program ends with its main window, whatever other window may still be open.
-  QObject::connect(&form, &tilmorra::TTilmorra::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-  plat::closeOnTerminationSignals(form);
-  form.show();
-  return app.exec();
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    auto* splash = new tilmorra::TSplash;
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+    QApplication::setApplicationName(QString::fromLatin1(tilmorra::kApplicationTitle));
+    tilmorra::TTilmorra form{tilmorra::TTilmorra::Options{}};
+    form.Splash = splash;
+    // The program ends with its main window, whatever other window may still be open.
+    QObject::connect(&form, &tilmorra::TTilmorra::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    plat::closeOnTerminationSignals(form);
+    form.show();
+    return app.exec();
 }

@@ -24,16 +24,18 @@ void WriteSettings(plat::IniFile& ini, const TlxSettings& settings);
 // The hall of fame reads and writes its sections through this.
 class IniKeyValueStore final : public KeyValueStore {
 public:
-  explicit IniKeyValueStore(plat::IniFile& ini) : ini_(ini) {}
-  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override {
-    return ini_.ReadString(section, key, def);
-  }
-  void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
-    ini_.WriteString(section, key, value);
-  }
+    explicit IniKeyValueStore(plat::IniFile& ini) : ini_(ini) {}
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override
+    {
+        return ini_.ReadString(section, key, def);
+    }
+    void WriteString(const std::string& section, const std::string& key, const std::string& value) override
+    {
+        ini_.WriteString(section, key, value);
+    }
 
 private:
-  plat::IniFile& ini_;
+    plat::IniFile& ini_;
 };
 
-}  // namespace tilmorra
+} // namespace tilmorra

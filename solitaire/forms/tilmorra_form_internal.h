@@ -16,14 +16,15 @@ inline constexpr const char* kMusicNames[4] = {"FERRAL", "GOKURAKU", "VANTRO", "
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
 inline std::string s(const QString& q) { return q.toStdString(); }
 
-inline QFont pixelFont(const QString& family, int pixels, bool bold = false, bool italic = false) {
-  QFont font(family);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
+inline QFont pixelFont(const QString& family, int pixels, bool bold = false, bool italic = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
 }
 
 inline QString withoutDirectory(const QString& path) { return QFileInfo(path).fileName(); }
 
-}  // namespace tilmorra
+} // namespace tilmorra

@@ -17,18 +17,18 @@ inline constexpr const char* kEditorUnfinished = "You haven't finished building 
 // The level buttons "1".."5": one group in which all may be up; "5" is down at first.
 class LevelButtons {
 public:
-  // A click: a button that is down goes up; one that is up goes down and the others up.
-  void Click(int level);
-  bool Down(int level) const { return level >= 1 && level <= kLevels && down_[level - 1]; }
-  void Reset() { down_ = {false, false, false, false, true}; }
-  // The highest level the editor draws: the highest button down; all five when none is.
-  int TopLevel() const;
+    // A click: a button that is down goes up; one that is up goes down and the others up.
+    void Click(int level);
+    bool Down(int level) const { return level >= 1 && level <= kLevels && down_[level - 1]; }
+    void Reset() { down_ = {false, false, false, false, true}; }
+    // The highest level the editor draws: the highest button down; all five when none is.
+    int TopLevel() const;
 
 private:
-  std::array<bool, kLevels> down_{false, false, false, false, true};
+    std::array<bool, kLevels> down_{false, false, false, false, true};
 };
 
 // Are the nine cells x-1..x+1, y-1..y+1 of the level empty, so that a tile may go at (x, y)?
 bool EditorCellFree(const Grid& grid, int x, int y, int level);
 
-}  // namespace tilmorra
+} // namespace tilmorra

@@ -9,20 +9,20 @@
 namespace tilmorra {
 
 inline constexpr const char* kLayoutHeader = "Vantro 3.0";
-inline constexpr int kLayoutFileCells = kLevels * kLayoutCellsPerLevel;  // 3400
+inline constexpr int kLayoutFileCells = kLevels * kLayoutCellsPerLevel; // 3400
 // The file dialogs' filter for layout files.
 inline constexpr const char* kLayoutFileFilter = "LAY Layout files (*.lay)|*.lay";
 
 struct LayoutFile {
-  std::string Name;
-  LayoutShape Cells{};
+    std::string Name;
+    LayoutShape Cells{};
 };
 
 // The result of reading: Ok, or a message for the player naming what is wrong.
 struct LayoutReadResult {
-  bool Ok = false;
-  std::string Message;
-  LayoutFile Layout;
+    bool Ok = false;
+    std::string Message;
+    LayoutFile Layout;
 };
 
 // The file's text: "Vantro 3.0", the name, the cells (level 1 first, row by row, x fastest,
@@ -40,4 +40,4 @@ LayoutReadResult ReadLayoutFile(const std::string& path);
 // Creates or overwrites the file; false when it could not be written completely.
 bool WriteLayoutFile(const std::string& path, const LayoutFile& layout);
 
-}  // namespace tilmorra
+} // namespace tilmorra

@@ -10,7 +10,7 @@
 
 namespace tilmorra {
 
-inline constexpr int kLayoutCellsPerLevel = kGridWidth * kLayoutRows;  // 680
+inline constexpr int kLayoutCellsPerLevel = kGridWidth * kLayoutRows; // 680
 
 // 5 levels of 680 cells, [level - 1][i]; cell i stands for x = i mod 34 + 1, y = i div 34 + 1.
 // 1 marks a tile slot (the tile's anchor cell), 0 an empty cell.
@@ -19,14 +19,13 @@ using LayoutShape = std::array<std::array<std::uint8_t, kLayoutCellsPerLevel>, k
 constexpr int LayoutCellIndex(int x, int y) { return (x - 1) + kGridWidth * (y - 1); }
 
 // Layout numbers (BoardNumber).
-inline constexpr int kTraditional = 1, kDragon = 2, kDeepWell = 3, kArena = 4, kBeatle = 5,
-                     kExternalLayout = 6;
+inline constexpr int kTraditional = 1, kDragon = 2, kDeepWell = 3, kArena = 4, kBeatle = 5, kExternalLayout = 6;
 
 struct LayoutInfo {
-  int Number;
-  const char* MenuItem;     // nullptr: no menu item (Dragon)
-  const char* StatusName;   // nullptr: the layout's own name in capitals (external layout)
-  const char* HallSection;  // nullptr: no hall of fame (external layout)
+    int Number;
+    const char* MenuItem;    // nullptr: no menu item (Dragon)
+    const char* StatusName;  // nullptr: the layout's own name in capitals (external layout)
+    const char* HallSection; // nullptr: no hall of fame (external layout)
 };
 
 // The six layout numbers in order 1..6.
@@ -47,4 +46,4 @@ int CountSlots(const LayoutShape& layout);
 // Only the first 144 slots in cell order are dealt; further slots stay empty.
 int DealLayout(Board& board, const LayoutShape& layout, RandomSource& random);
 
-}  // namespace tilmorra
+} // namespace tilmorra

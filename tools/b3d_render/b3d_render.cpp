@@ -53,8 +53,14 @@ int main(int argc, char** argv)
         if (!palette || palette_size < KX_PALETTE_SIZE) {
             std::fprintf(stderr, "b3d_render: the game palette DATA\\GAME.PAL cannot be read\n");
         } else {
-            kx_bitmap bitmap{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
-                             static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), palette, scene.frame.data()};
+            kx_bitmap bitmap{0,
+                             0,
+                             static_cast<std::int16_t>(width),
+                             static_cast<std::int16_t>(height),
+                             static_cast<std::int16_t>(width),
+                             static_cast<std::int16_t>(height),
+                             palette,
+                             scene.frame.data()};
             if (kx_pcx_save(&bitmap, out_name, nullptr))
                 status = 0;
             else

@@ -56,7 +56,8 @@ void Board_Scene_Fill(int (*sprite_of)(int row, int column))
         for (int c = 1; c <= 10; ++c) {
             const int sprite = sprite_of(r, c);
             const double x = 33 * b + (c - 1) * b / 2 + s / 2, z = (h - 10) * b + r * b / 2 + s / 2;
-            const std::int32_t n = Create_Object(static_cast<std::int16_t>(sprite ? sprite : 1), x, sprite ? -12.0 : 9999.0, z);
+            const std::int32_t n =
+                Create_Object(static_cast<std::int16_t>(sprite ? sprite : 1), x, sprite ? -12.0 : 9999.0, z);
             if (n)
                 objects[n].light = 100;
         }

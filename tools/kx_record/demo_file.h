@@ -11,8 +11,8 @@
 struct Demo_File {
     std::uint8_t set_size = 7;
     std::int32_t level = 1;
-    std::vector<std::uint8_t> steps;  // one byte a step: 1 up, 2 down, 4 left, 8 right, 16 rotate
-    std::vector<std::int32_t> draws;  // the rules' random draws in the order they were made
+    std::vector<std::uint8_t> steps; // one byte a step: 1 up, 2 down, 4 left, 8 right, 16 rotate
+    std::vector<std::int32_t> draws; // the rules' random draws in the order they were made
 };
 
 enum : int { DEMO_FILE_HEADER = 13 };

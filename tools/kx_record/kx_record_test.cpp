@@ -216,9 +216,24 @@ TEST_F(Replay, DamagedDemonstrationsAreRefusedOrStopCleanly)
         {"M past the file", with(9, le32(&good[9]) + 1)},
         {"level 0", with(1, 0)},
         {"level 50", with(1, 50)},
-        {"set size 0", [&] { Bytes b = good; b[0] = 0; return b; }()},
-        {"set size 8", [&] { Bytes b = good; b[0] = 8; return b; }()},
-        {"set size 16", [&] { Bytes b = good; b[0] = 16; return b; }()},
+        {"set size 0",
+         [&] {
+             Bytes b = good;
+             b[0] = 0;
+             return b;
+         }()},
+        {"set size 8",
+         [&] {
+             Bytes b = good;
+             b[0] = 8;
+             return b;
+         }()},
+        {"set size 16",
+         [&] {
+             Bytes b = good;
+             b[0] = 16;
+             return b;
+         }()},
     };
     for (const Case& c : refused) {
         Demo_File d;

@@ -76,8 +76,7 @@ void act(Cells& b, int type, int row, int column)
             }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -186,7 +185,8 @@ void Scripted_Player::plan()
                     if (Piece_Masks[type][rotation][i][j])
                         trial[row + i][column + j] = static_cast<std::int16_t>(type + 1);
             act(trial, type, row, column);
-            const double value = weigh(trial, row + mask_middle(type, rotation)) - 0.02 * std::abs(column - p.column) - 0.01 * rotation;
+            const double value =
+                weigh(trial, row + mask_middle(type, rotation)) - 0.02 * std::abs(column - p.column) - 0.01 * rotation;
             if (value > best) {
                 best = value;
                 target_rotation_ = rotation;

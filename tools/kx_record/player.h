@@ -9,8 +9,8 @@
 #include <cstdint>
 
 struct Player_Style {
-    int think_steps = 12;     // steps it waits before acting on a new piece
-    double drop_share = 0.5;  // share of the steps it holds down once the piece is in place
+    int think_steps = 12;    // steps it waits before acting on a new piece
+    double drop_share = 0.5; // share of the steps it holds down once the piece is in place
 };
 
 class Scripted_Player {

@@ -10,11 +10,11 @@
 #include <vector>
 
 struct Record_Options {
-    int set = 7;             // 7 classic, 17 extended
-    int level = 1;           // 1..48 of the shipped level table
-    std::uint32_t seed = 1;  // seeds the draws the rules take from the table
-    int max_steps = 12000;   // recorded steps at most (the game's table holds 20000)
-    int after_goal = 150;    // steps kept after the level's last row went
+    int set = 7;            // 7 classic, 17 extended
+    int level = 1;          // 1..48 of the shipped level table
+    std::uint32_t seed = 1; // seeds the draws the rules take from the table
+    int max_steps = 12000;  // recorded steps at most (the game's table holds 20000)
+    int after_goal = 150;   // steps kept after the level's last row went
     Player_Style style;
 };
 

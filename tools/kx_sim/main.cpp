@@ -10,7 +10,8 @@ int main(int argc, char** argv)
     Sim_Options options;
     std::string error;
     if (!Sim_Parse_Args(argc, argv, options, error)) {
-        std::fprintf(stderr, "kx_sim: %s\nusage: kx_sim [--set 7|17] [--level N] [--seed S] [--steps N] [--keys FILE]\n",
+        std::fprintf(stderr,
+                     "kx_sim: %s\nusage: kx_sim [--set 7|17] [--level N] [--seed S] [--steps N] [--keys FILE]\n",
                      error.c_str());
         return 2;
     }

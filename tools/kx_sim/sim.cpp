@@ -29,7 +29,10 @@ bool parse_long(const char* text, long low, long high, long& out)
 constexpr struct {
     std::uint8_t bit;
     int key;
-} kControls[] = {{STEP_UP, KEY_UP}, {STEP_DOWN, KEY_DOWN}, {STEP_LEFT, KEY_LEFT}, {STEP_RIGHT, KEY_RIGHT},
+} kControls[] = {{STEP_UP, KEY_UP},
+                 {STEP_DOWN, KEY_DOWN},
+                 {STEP_LEFT, KEY_LEFT},
+                 {STEP_RIGHT, KEY_RIGHT},
                  {STEP_ROTATE, KEY_ROTATE}};
 
 } // namespace
@@ -81,16 +84,26 @@ bool Sim_Parse_Args(int argc, const char* const* argv, Sim_Options& options, std
 
 char Sim_Cell_Char(int code)
 {
-    if (code == CELL_EMPTY) return '.';
-    if (code >= 1 && code <= 17) return '#';
-    if (code == CELL_LEVEL_FILL) return 'F';
-    if (code == CELL_SINGLE) return 'S';
-    if (code == CELL_RISING) return 'R';
-    if (code == CELL_ANCHOR_HIT) return 'A';
-    if (code == CELL_BOMB_HIT) return 'B';
-    if (code > CELL_MOVING && code < CELL_HIDDEN) return '@';
-    if (code > CELL_HIDDEN && code < 200) return '~';
-    if (code == CELL_WALL) return '|';
+    if (code == CELL_EMPTY)
+        return '.';
+    if (code >= 1 && code <= 17)
+        return '#';
+    if (code == CELL_LEVEL_FILL)
+        return 'F';
+    if (code == CELL_SINGLE)
+        return 'S';
+    if (code == CELL_RISING)
+        return 'R';
+    if (code == CELL_ANCHOR_HIT)
+        return 'A';
+    if (code == CELL_BOMB_HIT)
+        return 'B';
+    if (code > CELL_MOVING && code < CELL_HIDDEN)
+        return '@';
+    if (code > CELL_HIDDEN && code < 200)
+        return '~';
+    if (code == CELL_WALL)
+        return '|';
     return '?';
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 struct Sim_Options {
-    int set = 7;             // 7 classic, 17 extended
-    int level = 1;           // first level, 1..49
-    std::uint32_t seed = 1;  // Game_Rand's seed
-    long steps = 20000;      // at most this many steps; a game over ends the run sooner
-    std::string keys_file;   // per-step input bytes; none = no input
+    int set = 7;            // 7 classic, 17 extended
+    int level = 1;          // first level, 1..49
+    std::uint32_t seed = 1; // Game_Rand's seed
+    long steps = 20000;     // at most this many steps; a game over ends the run sooner
+    std::string keys_file;  // per-step input bytes; none = no input
 };
 
 // kx_sim [--set 7|17] [--level N] [--seed S] [--steps N] [--keys FILE]. False with the reason.

@@ -142,7 +142,8 @@ Title draw_title()
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x)
             if (qAlpha(image.pixel(x, y)) >= 110)
-                t.pixels[static_cast<std::size_t>(y * t.width + x)] = indexed.pixels[static_cast<std::size_t>(y * t.width + x)];
+                t.pixels[static_cast<std::size_t>(y * t.width + x)] =
+                    indexed.pixels[static_cast<std::size_t>(y * t.width + x)];
     return t;
 }
 

@@ -118,7 +118,8 @@ TEST_F(Animations, BothAnimationsPlayTheirDrawnFramesInTheGamePaletteAndLoop)
         int type, delay, colour_kind, delta_kind;
     };
     const Case cases[] = {
-        {kxdata::kAttractAnimations[0], kxdata::title_frames(), KX_FLI_TYPE_FLC, 60, KX_FLI_COLOUR_256, KX_FLI_WORD_DELTA},
+        {kxdata::kAttractAnimations[0], kxdata::title_frames(), KX_FLI_TYPE_FLC, 60, KX_FLI_COLOUR_256,
+         KX_FLI_WORD_DELTA},
         {kxdata::kAttractAnimations[1], kxdata::board_frames(), KX_FLI_TYPE_FLI, 4 * 1000 / 70, KX_FLI_COLOUR_64,
          KX_FLI_BYTE_DELTA},
     };

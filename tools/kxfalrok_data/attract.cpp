@@ -15,7 +15,7 @@ namespace kxdata {
 namespace {
 
 constexpr int kWidth = 512, kHeight = 384; // the size of the game board's background
-constexpr int kStillTicks = 500;          // five seconds each
+constexpr int kStillTicks = 500;           // five seconds each
 // The part of the picture a 320 x 200 view shows while a still board stands (the camera at the level
 // start): about x 93..434 and y 52..309; what matters is drawn around its centre.
 constexpr int kCentreX = 263, kCentreY = 180;
@@ -23,7 +23,7 @@ constexpr int kCentreX = 263, kCentreY = 180;
 std::string still_name(int k, const char* extension) { return "LEVEL\\STILL" + std::to_string(k) + extension; }
 
 struct Canvas {
-    IndexedImage image{kWidth, kHeight, std::vector<std::uint8_t>(kWidth * kHeight)};
+    IndexedImage image{kWidth, kHeight, std::vector<std::uint8_t>(kWidth* kHeight)};
     void put(int x, int y, int colour)
     {
         if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
@@ -130,7 +130,8 @@ std::string attract_list()
     t += "; shows for that long, '@' an FLI/FLC animation.\n";
     auto still = [](int k) {
         std::string name = still_name(k, ".DEF");
-        std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char ch) { return static_cast<char>(std::tolower(ch)); });
         return std::string("$").append(std::to_string(kStillTicks)).append(" ").append(name).append("\n");
     };
     // The title first, then each recorded game followed by a still board, the board animation halfway.

@@ -285,7 +285,9 @@ const std::uint8_t* pattern_of(unsigned char c)
 Picture glyph_picture(const std::uint8_t* rows)
 {
     Picture p(12, 16);
-    auto on = [rows](int gx, int gy) { return gx >= 0 && gy >= 0 && gx < 5 && gy < 7 && rows && (rows[gy] >> (4 - gx) & 1); };
+    auto on = [rows](int gx, int gy) {
+        return gx >= 0 && gy >= 0 && gx < 5 && gy < 7 && rows && (rows[gy] >> (4 - gx) & 1);
+    };
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 12; ++x) {
             const int gx = (x - 1) / 2, gy = (y - 1) / 2;
@@ -440,7 +442,7 @@ Picture planet_picture(int index, int size)
 struct Theme {
     Ramp ramp;
 };
-const Theme kThemes[10] = {{kSteel}, {kGold},          {piece_ramp(0)}, {piece_ramp(3)}, {piece_ramp(4)},
+const Theme kThemes[10] = {{kSteel},        {kGold},         {piece_ramp(0)}, {piece_ramp(3)}, {piece_ramp(4)},
                            {piece_ramp(6)}, {piece_ramp(1)}, {kOcean},        {kSand},         {piece_ramp(5)}};
 
 // The floor under the board: dark, with the grid of its 2 x 2 board cells.
@@ -591,13 +593,14 @@ Bytes transparency_file()
                     g = ca.g * 0.6 + cb.g;
                     bl = ca.b * 0.6 + cb.b;
                 }
-                out[1 + static_cast<std::size_t>(k) * 65536 + static_cast<std::size_t>(a * 256 + b)] = nearest(r, g, bl);
+                out[1 + static_cast<std::size_t>(k) * 65536 + static_cast<std::size_t>(a * 256 + b)] =
+                    nearest(r, g, bl);
             }
     // Table 4 shades: row tint x 16 + light; tint 0 is plain light, the others lean toward a hue.
-    const Rgb tints[16] = {{255, 255, 255}, {255, 200, 200}, {200, 255, 200}, {200, 200, 255}, {255, 255, 200},
-                           {255, 200, 255}, {200, 255, 255}, {255, 220, 140}, {180, 180, 180}, {255, 160, 120},
-                           {140, 200, 255}, {220, 160, 255}, {160, 255, 160}, {255, 140, 140}, {140, 140, 255},
-                           {255, 255, 255}};
+    const Rgb tints[16] = {{255, 255, 255}, {255, 200, 200}, {200, 255, 200}, {200, 200, 255},
+                           {255, 255, 200}, {255, 200, 255}, {200, 255, 255}, {255, 220, 140},
+                           {180, 180, 180}, {255, 160, 120}, {140, 200, 255}, {220, 160, 255},
+                           {160, 255, 160}, {255, 140, 140}, {140, 140, 255}, {255, 255, 255}};
     std::uint8_t* shade = out.data() + 1 + 4 * 65536;
     for (int t = 0; t < 16; ++t)
         for (int l = 0; l < 16; ++l)
@@ -745,8 +748,9 @@ std::vector<DataFile> build()
                         std::to_string(d) + ", STEELWALL!, STEELWALL!, STEELWALL!, NULL");
 
     // Blocks: 1..7 the classic pieces, 8..12 the extended shapes, each still (31..42) and shimmering (1..12).
-    const Ramp block_ramps[12] = {piece_ramp(0), piece_ramp(1), piece_ramp(2), piece_ramp(3), piece_ramp(4), piece_ramp(5),
-                                  piece_ramp(6), kGold,         kSteel,        kNebula,       kRust,         kOcean};
+    const Ramp block_ramps[12] = {piece_ramp(0), piece_ramp(1), piece_ramp(2), piece_ramp(3),
+                                  piece_ramp(4), piece_ramp(5), piece_ramp(6), kGold,
+                                  kSteel,        kNebula,       kRust,         kOcean};
     for (int i = 0; i < 12; ++i) {
         const std::string n = std::to_string(i + 1);
         b.def.push_back("^BLOCK" + n + " = " + b.add_picture("BLOCK" + n, block(block_ramps[i], -1)));

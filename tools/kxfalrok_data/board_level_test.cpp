@@ -63,7 +63,7 @@ TEST(BoardLevel, RendersAsAnEightBitPictureInTheGamePalette)
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove(out);
     ASSERT_GT(bytes.size(), 128u + 769u);
-    EXPECT_EQ(bytes[3], 8); // bits per pixel
+    EXPECT_EQ(bytes[3], 8);  // bits per pixel
     EXPECT_EQ(bytes[65], 1); // one plane
     EXPECT_EQ(bytes[8] | bytes[9] << 8, 319);
     EXPECT_EQ(bytes[10] | bytes[11] << 8, 199);

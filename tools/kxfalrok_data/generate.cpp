@@ -54,10 +54,10 @@ std::vector<DataFile> build_table()
         const std::string language = code;
         table.push_back({splash_picture(language), Placement::Packed,
                          [language] { return encode_pcx(splash_picture_pixels(language), game_palette()); }});
-        table.push_back({messages_file(language), Placement::Packed,
-                         [language] { return bytes_of(messages_text(language)); }});
-        table.push_back({credits_file(language), Placement::Packed,
-                         [language] { return bytes_of(credits_text(language)); }});
+        table.push_back(
+            {messages_file(language), Placement::Packed, [language] { return bytes_of(messages_text(language)); }});
+        table.push_back(
+            {credits_file(language), Placement::Packed, [language] { return bytes_of(credits_text(language)); }});
     }
     for (int i = 0; i < static_cast<int>(kSfxNames.size()); ++i)
         table.push_back({kSfxNames[static_cast<std::size_t>(i)], Placement::Packed, [i] { return sfx_file(i); }});

@@ -138,7 +138,7 @@ TEST_F(KxfalrokData, StartUpKeysArePresentAndFitTheirBuffers)
     const struct {
         const char* key;
         int capacity;
-    } strings[] = {{"StartSplash", 30}, {"INIFile", 15}, {"Title", 30},   {"Class", 30},
+    } strings[] = {{"StartSplash", 30}, {"INIFile", 15}, {"Title", 30},  {"Class", 30},
                    {"HLPFile", 15},     {"PALFile", 15}, {"Version", 80}};
     for (const auto& s : strings) {
         const std::string full = text("Application", s.key);
@@ -332,9 +332,7 @@ TEST_F(KxfalrokData, SoundEffectsReadBackAsPlainPcmWav)
         const double seconds = sample.data_size / 44100.0;
         EXPECT_GT(seconds, 0.03);
         EXPECT_LT(seconds, 2.0);
-        const auto at = [&](std::size_t i) {
-            return static_cast<std::int16_t>(kx_get_le16(sample.data + 2 * i));
-        };
+        const auto at = [&](std::size_t i) { return static_cast<std::int16_t>(kx_get_le16(sample.data + 2 * i)); };
         const std::size_t frames = sample.data_size / 2;
         EXPECT_LT(std::abs(at(0)), 1000) << "starts with a click";
         EXPECT_LT(std::abs(at(frames - 1)), 1000) << "ends with a click";
@@ -486,7 +484,7 @@ TEST_F(KxfalrokData, TextFilesEndEveryLineWithCrLf)
 TEST_F(KxfalrokData, TextsFileTakesTheGamesRewrite)
 {
     // The texts file stays writable, and a rewritten key keeps every other key.
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(dir_->file("DATA/TEXTS.TXT").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
     const std::string before = plain(kxdata::kTextsFile);
@@ -504,10 +502,11 @@ TEST(KxfalrokPalette, RampsRunFromDarkToLight)
     const kxdata::Palette& p = kxdata::game_palette();
     auto light = [&](int i) { return 3 * p[i].r + 6 * p[i].g + p[i].b; };
     EXPECT_EQ(light(0), 0);
-    std::vector<std::pair<int, int>> all = {{kxdata::PAL_GREY, kxdata::PAL_GREY_COUNT}, {kxdata::PAL_STEEL, kxdata::PAL_RAMP},
-                 {kxdata::PAL_GOLD, kxdata::PAL_RAMP},      {kxdata::PAL_NEBULA, kxdata::PAL_RAMP},
-                 {kxdata::PAL_SAND, kxdata::PAL_PLANET_RAMP}, {kxdata::PAL_RUST, kxdata::PAL_PLANET_RAMP},
-                 {kxdata::PAL_OCEAN, kxdata::PAL_PLANET_RAMP}};
+    std::vector<std::pair<int, int>> all = {
+        {kxdata::PAL_GREY, kxdata::PAL_GREY_COUNT},  {kxdata::PAL_STEEL, kxdata::PAL_RAMP},
+        {kxdata::PAL_GOLD, kxdata::PAL_RAMP},        {kxdata::PAL_NEBULA, kxdata::PAL_RAMP},
+        {kxdata::PAL_SAND, kxdata::PAL_PLANET_RAMP}, {kxdata::PAL_RUST, kxdata::PAL_PLANET_RAMP},
+        {kxdata::PAL_OCEAN, kxdata::PAL_PLANET_RAMP}};
     for (int piece = 0; piece < kxdata::PAL_PIECE_COUNT; ++piece)
         all.push_back({kxdata::pal_piece(piece, 0), kxdata::PAL_RAMP});
     for (const auto& [first, length] : all) {

@@ -29,8 +29,7 @@ void shade_ramp(Palette& p, int first, int n, int full, Rgb c, double darkest, d
 }
 
 // A ramp of n steps through the given stops, evenly spaced.
-template <std::size_t N>
-void stop_ramp(Palette& p, int first, int n, const Rgb (&stops)[N])
+template <std::size_t N> void stop_ramp(Palette& p, int first, int n, const Rgb (&stops)[N])
 {
     for (int k = 0; k < n; ++k) {
         const double at = static_cast<double>(k) * (N - 1) / (n - 1);

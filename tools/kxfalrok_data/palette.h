@@ -33,8 +33,8 @@ enum : int {
     PAL_GREY_COUNT = 32,
     PAL_PIECE = 42,
     PAL_PIECE_COUNT = 7,
-    PAL_RAMP = 16,       // length of the piece, steel, gold and nebula ramps
-    PAL_RAMP_FULL = 11,  // the step of a 16-ramp that holds the pure colour
+    PAL_RAMP = 16,      // length of the piece, steel, gold and nebula ramps
+    PAL_RAMP_FULL = 11, // the step of a 16-ramp that holds the pure colour
     PAL_STEEL = 154,
     PAL_GOLD = 170,
     PAL_NEBULA = 186,

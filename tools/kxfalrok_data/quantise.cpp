@@ -68,8 +68,9 @@ IndexedImage quantise(const QImage& source, const Palette& palette, int first, i
             const QRgb c = line[x];
             float want[3] = {qRed(c) + here[(x + 1) * 3], qGreen(c) + here[(x + 1) * 3 + 1],
                              qBlue(c) + here[(x + 1) * 3 + 2]};
-            const int index = nearest->find(static_cast<int>(std::lround(want[0])), static_cast<int>(std::lround(want[1])),
-                                            static_cast<int>(std::lround(want[2])));
+            const int index =
+                nearest->find(static_cast<int>(std::lround(want[0])), static_cast<int>(std::lround(want[1])),
+                              static_cast<int>(std::lround(want[2])));
             out.pixels[static_cast<std::size_t>(y) * out.width + x] = static_cast<std::uint8_t>(index);
             const float got[3] = {static_cast<float>(palette[index].r), static_cast<float>(palette[index].g),
                                   static_cast<float>(palette[index].b)};

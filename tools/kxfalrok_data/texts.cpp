@@ -25,11 +25,11 @@ const LanguageTexts kTexts[] = {
     {"eng", "Loading, please wait...", "About %s", "Memory in use: %d bytes", "Copyright (C) 2024 the Kxfalrok team",
      "Code, art and music by the team", "All rights reserved.", "Free to play and to share."},
     {"fre", "Chargement en cours...", "À propos de %s", "Mémoire utilisée : %d octets",
-     "Copyright (C) 2024 l'équipe Kxfalrok", "Code, images et musique de l'équipe",
-     "Tous droits réservés.", "Libre de jouer et de partager."},
+     "Copyright (C) 2024 l'équipe Kxfalrok", "Code, images et musique de l'équipe", "Tous droits réservés.",
+     "Libre de jouer et de partager."},
     {"spa", "Cargando, espere por favor...", "Acerca de %s", "Memoria en uso: %d bytes",
-     "Copyright (C) 2024 equipo Kxfalrok", "Código, gráficos y música del equipo",
-     "Reservados todos los derechos.", "Libre para jugar y compartir."},
+     "Copyright (C) 2024 equipo Kxfalrok", "Código, gráficos y música del equipo", "Reservados todos los derechos.",
+     "Libre para jugar y compartir."},
 };
 
 } // namespace

@@ -36,7 +36,7 @@ struct Style {
     int tempo;
     int energy; // 0 (calm) .. 6
     Voice lead, counter, chords;
-    bool arpeggio; // chords as one arpeggiated channel instead of three held ones
+    bool arpeggio;                            // chords as one arpeggiated channel instead of three held ones
     std::array<int, 4> verse, chorus, bridge; // chord roots by scale degree, one a bar
     std::vector<Section> orders;
     unsigned seed;
@@ -44,32 +44,180 @@ struct Style {
     int lead_low, lead_high; // melody range in scale degrees from the tonic
 };
 
-const std::vector<Section> kLevelForm = {INTRO,  VERSE,  VERSE_ECHO, CHORUS, CHORUS_ECHO, VERSE_ECHO, BRIDGE,
-                                         CHORUS, FINALE, VERSE_ECHO, CHORUS_ECHO, FINALE, ENDING};
+const std::vector<Section> kLevelForm = {INTRO,  VERSE,  VERSE_ECHO, CHORUS,      CHORUS_ECHO, VERSE_ECHO, BRIDGE,
+                                         CHORUS, FINALE, VERSE_ECHO, CHORUS_ECHO, FINALE,      ENDING};
 
 const Style kStyles[10] = {
-    {"Falrok - Quiet Orbit", 69, kMinor, 112, 0, Voice::Pulse, Voice::Bell, Voice::Pad, false,
-     {0, 5, 2, 6}, {3, 4, 0, 0}, {5, 6, 0, 0}, kLevelForm, 11, 0.3, -2, 8},
-    {"Falrok - Dust Lanes", 62, kDorian, 120, 1, Voice::Square, Voice::Pluck, Voice::Pluck, true,
-     {0, 3, 0, 3}, {6, 3, 0, 4}, {2, 3, 6, 0}, kLevelForm, 23, 0.4, 0, 9},
-    {"Falrok - Blue Giant", 65, kMajor, 128, 2, Voice::Saw, Voice::Bell, Voice::Square, true,
-     {0, 4, 5, 3}, {3, 4, 2, 5}, {5, 3, 0, 4}, kLevelForm, 37, 0.5, -1, 8},
-    {"Falrok - Red Shift", 64, kMinor, 136, 3, Voice::Pulse, Voice::Glass, Voice::Pad, false,
-     {0, 6, 5, 6}, {0, 3, 6, 2}, {5, 6, 0, 0}, kLevelForm, 41, 0.6, -1, 9},
-    {"Falrok - Comet Tail", 67, kMixolydian, 144, 4, Voice::Square, Voice::Pluck, Voice::Pluck, true,
-     {0, 6, 3, 0}, {3, 4, 6, 0}, {3, 6, 0, 0}, kLevelForm, 53, 0.6, -2, 8},
-    {"Falrok - Event Horizon", 59, kMinor, 152, 5, Voice::Saw, Voice::Square, Voice::Square, true,
-     {0, 5, 6, 0}, {3, 0, 5, 6}, {5, 6, 4, 4}, kLevelForm, 67, 0.7, 2, 11},
-    {"Falrok - Supernova", 61, kMinor, 164, 6, Voice::Square, Voice::Saw, Voice::Pluck, true,
-     {0, 5, 2, 6}, {5, 6, 0, 0}, {3, 4, 5, 4}, kLevelForm, 79, 0.8, 2, 11},
-    {"Falrok - Level Clear", 62, kMajor, 150, 5, Voice::Square, Voice::Bell, Voice::Pluck, true,
-     {0, 3, 4, 0}, {3, 4, 0, 0}, {0, 0, 0, 0}, {VERSE_ECHO, ENDING}, 83, 0.8, 0, 9},
-    {"Falrok - Drifting Home", 63, kLydian, 88, 0, Voice::Bell, Voice::Glass, Voice::Pad, false,
-     {0, 1, 0, 1}, {5, 3, 0, 4}, {3, 1, 0, 0}, {INTRO, VERSE, VERSE_ECHO, BRIDGE, CHORUS, VERSE_ECHO, BRIDGE, CHORUS,
-                                               VERSE, CHORUS_ECHO, ENDING},
-     97, 0.2, -2, 7},
-    {"Falrok - Hall of Fame", 58, kMajor, 120, 3, Voice::Square, Voice::Saw, Voice::Pad, false,
-     {0, 3, 4, 0}, {3, 4, 0, 0}, {0, 0, 0, 0}, {FANFARE_A, FANFARE_B}, 101, 0.7, 0, 9},
+    {"Falrok - Quiet Orbit",
+     69,
+     kMinor,
+     112,
+     0,
+     Voice::Pulse,
+     Voice::Bell,
+     Voice::Pad,
+     false,
+     {0, 5, 2, 6},
+     {3, 4, 0, 0},
+     {5, 6, 0, 0},
+     kLevelForm,
+     11,
+     0.3,
+     -2,
+     8},
+    {"Falrok - Dust Lanes",
+     62,
+     kDorian,
+     120,
+     1,
+     Voice::Square,
+     Voice::Pluck,
+     Voice::Pluck,
+     true,
+     {0, 3, 0, 3},
+     {6, 3, 0, 4},
+     {2, 3, 6, 0},
+     kLevelForm,
+     23,
+     0.4,
+     0,
+     9},
+    {"Falrok - Blue Giant",
+     65,
+     kMajor,
+     128,
+     2,
+     Voice::Saw,
+     Voice::Bell,
+     Voice::Square,
+     true,
+     {0, 4, 5, 3},
+     {3, 4, 2, 5},
+     {5, 3, 0, 4},
+     kLevelForm,
+     37,
+     0.5,
+     -1,
+     8},
+    {"Falrok - Red Shift",
+     64,
+     kMinor,
+     136,
+     3,
+     Voice::Pulse,
+     Voice::Glass,
+     Voice::Pad,
+     false,
+     {0, 6, 5, 6},
+     {0, 3, 6, 2},
+     {5, 6, 0, 0},
+     kLevelForm,
+     41,
+     0.6,
+     -1,
+     9},
+    {"Falrok - Comet Tail",
+     67,
+     kMixolydian,
+     144,
+     4,
+     Voice::Square,
+     Voice::Pluck,
+     Voice::Pluck,
+     true,
+     {0, 6, 3, 0},
+     {3, 4, 6, 0},
+     {3, 6, 0, 0},
+     kLevelForm,
+     53,
+     0.6,
+     -2,
+     8},
+    {"Falrok - Event Horizon",
+     59,
+     kMinor,
+     152,
+     5,
+     Voice::Saw,
+     Voice::Square,
+     Voice::Square,
+     true,
+     {0, 5, 6, 0},
+     {3, 0, 5, 6},
+     {5, 6, 4, 4},
+     kLevelForm,
+     67,
+     0.7,
+     2,
+     11},
+    {"Falrok - Supernova",
+     61,
+     kMinor,
+     164,
+     6,
+     Voice::Square,
+     Voice::Saw,
+     Voice::Pluck,
+     true,
+     {0, 5, 2, 6},
+     {5, 6, 0, 0},
+     {3, 4, 5, 4},
+     kLevelForm,
+     79,
+     0.8,
+     2,
+     11},
+    {"Falrok - Level Clear",
+     62,
+     kMajor,
+     150,
+     5,
+     Voice::Square,
+     Voice::Bell,
+     Voice::Pluck,
+     true,
+     {0, 3, 4, 0},
+     {3, 4, 0, 0},
+     {0, 0, 0, 0},
+     {VERSE_ECHO, ENDING},
+     83,
+     0.8,
+     0,
+     9},
+    {"Falrok - Drifting Home",
+     63,
+     kLydian,
+     88,
+     0,
+     Voice::Bell,
+     Voice::Glass,
+     Voice::Pad,
+     false,
+     {0, 1, 0, 1},
+     {5, 3, 0, 4},
+     {3, 1, 0, 0},
+     {INTRO, VERSE, VERSE_ECHO, BRIDGE, CHORUS, VERSE_ECHO, BRIDGE, CHORUS, VERSE, CHORUS_ECHO, ENDING},
+     97,
+     0.2,
+     -2,
+     7},
+    {"Falrok - Hall of Fame",
+     58,
+     kMajor,
+     120,
+     3,
+     Voice::Square,
+     Voice::Saw,
+     Voice::Pad,
+     false,
+     {0, 3, 4, 0},
+     {3, 4, 0, 0},
+     {0, 0, 0, 0},
+     {FANFARE_A, FANFARE_B},
+     101,
+     0.7,
+     0,
+     9},
 };
 
 struct random {
@@ -99,15 +247,12 @@ public:
         for (int c = 0; c < CHANNELS; ++c)
             song.pans[std::size_t(c)] = std::uint8_t(0x20 | pans[c]);
         const double b = style.brightness;
-        song.samples = {make_instrument(style.lead, b, style.seed),
-                        make_instrument(style.counter, b * 0.8, style.seed + 1),
-                        make_instrument(Voice::Bass, b, style.seed + 2),
-                        make_instrument(style.chords, b * 0.7, style.seed + 3),
-                        make_instrument(Voice::Kick, b, style.seed + 4),
-                        make_instrument(Voice::Snare, b, style.seed + 5),
-                        make_instrument(Voice::Hat, b, style.seed + 6),
-                        make_instrument(Voice::OpenHat, b, style.seed + 7),
-                        make_instrument(Voice::Crash, b, style.seed + 8)};
+        song.samples = {
+            make_instrument(style.lead, b, style.seed),      make_instrument(style.counter, b * 0.8, style.seed + 1),
+            make_instrument(Voice::Bass, b, style.seed + 2), make_instrument(style.chords, b * 0.7, style.seed + 3),
+            make_instrument(Voice::Kick, b, style.seed + 4), make_instrument(Voice::Snare, b, style.seed + 5),
+            make_instrument(Voice::Hat, b, style.seed + 6),  make_instrument(Voice::OpenHat, b, style.seed + 7),
+            make_instrument(Voice::Crash, b, style.seed + 8)};
         // One pattern per distinct section, in order of first use.
         std::vector<Section> made;
         for (Section s : style.orders) {
@@ -165,10 +310,12 @@ private:
     std::vector<int> rhythm(int variant) const
     {
         static const std::vector<std::vector<int>> calm = {{0, 8}, {0, 6, 8, 12}, {0, 4, 8, 12}, {0, 8, 12}};
-        static const std::vector<std::vector<int>> mid = {{0, 4, 6, 8, 12}, {0, 3, 6, 8, 12, 14}, {0, 2, 4, 8, 10, 12},
-                                                          {0, 6, 8, 10, 12}};
-        static const std::vector<std::vector<int>> busy = {{0, 2, 4, 6, 8, 10, 12, 14}, {0, 3, 6, 8, 10, 12, 14},
-                                                           {0, 2, 3, 6, 8, 11, 12, 14}, {0, 2, 4, 8, 10, 11, 12, 14}};
+        static const std::vector<std::vector<int>> mid = {
+            {0, 4, 6, 8, 12}, {0, 3, 6, 8, 12, 14}, {0, 2, 4, 8, 10, 12}, {0, 6, 8, 10, 12}};
+        static const std::vector<std::vector<int>> busy = {{0, 2, 4, 6, 8, 10, 12, 14},
+                                                           {0, 3, 6, 8, 10, 12, 14},
+                                                           {0, 2, 3, 6, 8, 11, 12, 14},
+                                                           {0, 2, 4, 8, 10, 11, 12, 14}};
         const auto& set = style.energy <= 1 ? calm : style.energy <= 3 ? mid : busy;
         return set[std::size_t(variant) % set.size()];
     }
@@ -203,9 +350,9 @@ private:
     std::vector<note_event> melody(const std::array<int, 4>& chords, bool lively)
     {
         // Shapes in scale steps from the motif's first note: steps and small leaps, as a singer would.
-        static const int shapes[][8] = {{0, 1, 2, 4, 2, 1, 0, -1}, {0, 2, 4, 5, 4, 2, 1, 0}, {4, 3, 2, 1, 0, 1, 2, 0},
-                                        {0, -1, 0, 2, 4, 2, 0, -3}, {2, 4, 2, 0, -1, 0, 2, 1}, {0, 4, 3, 2, 1, 2, 0, -1},
-                                        {0, 2, 1, 3, 2, 4, 3, 5}, {5, 4, 2, 0, 1, 2, 4, 2}};
+        static const int shapes[][8] = {
+            {0, 1, 2, 4, 2, 1, 0, -1}, {0, 2, 4, 5, 4, 2, 1, 0},  {4, 3, 2, 1, 0, 1, 2, 0}, {0, -1, 0, 2, 4, 2, 0, -3},
+            {2, 4, 2, 0, -1, 0, 2, 1}, {0, 4, 3, 2, 1, 2, 0, -1}, {0, 2, 1, 3, 2, 4, 3, 5}, {5, 4, 2, 0, 1, 2, 4, 2}};
         const int first = rng.below(8), answer = rng.below(8);
         const int a = rng.below(4), b = rng.below(4);
         std::vector<note_event> out;
@@ -216,7 +363,8 @@ private:
             const int* shape = shapes[bar == 1 ? answer : first];
             int anchor = fold(nearest_chord_tone(previous, chord));
             // The whole motif should fit the range: an octave up or down when it would not.
-            const int low = *std::min_element(shape, shape + 8) - shape[0], high = *std::max_element(shape, shape + 8) - shape[0];
+            const int low = *std::min_element(shape, shape + 8) - shape[0],
+                      high = *std::max_element(shape, shape + 8) - shape[0];
             if (anchor + low < style.lead_low && anchor + high + 7 <= style.lead_high + 2)
                 anchor += 7;
             else if (anchor + high > style.lead_high && anchor + low - 7 >= style.lead_low - 2)
@@ -329,8 +477,10 @@ private:
         const bool sparse = s == BRIDGE || s == INTRO;
         for (int bar = 0; bar < 4; ++bar) {
             const int base = bar * 16;
-            std::vector<int> kicks = e <= 0 ? std::vector<int>{0} : e <= 2 ? std::vector<int>{0, 8, 10}
-                                   : e <= 4 ? std::vector<int>{0, 6, 8, 14} : std::vector<int>{0, 4, 8, 12, 14};
+            std::vector<int> kicks = e <= 0   ? std::vector<int>{0}
+                                     : e <= 2 ? std::vector<int>{0, 8, 10}
+                                     : e <= 4 ? std::vector<int>{0, 6, 8, 14}
+                                              : std::vector<int>{0, 4, 8, 12, 14};
             if (sparse)
                 kicks = {0};
             for (int r : kicks)
@@ -413,9 +563,9 @@ private:
     void fanfare(s3m::Pattern& p, bool first)
     {
         const std::array<int, 4>& chords = first ? style.verse : style.chorus;
-        const std::vector<std::pair<int, int>> figure = first
-            ? std::vector<std::pair<int, int>>{{0, 0}, {3, 2}, {4, 4}, {8, 7}, {14, 4}}
-            : std::vector<std::pair<int, int>>{{0, 4}, {4, 2}, {6, 4}, {8, 7}, {12, 9}};
+        const std::vector<std::pair<int, int>> figure =
+            first ? std::vector<std::pair<int, int>>{{0, 0}, {3, 2}, {4, 4}, {8, 7}, {14, 4}}
+                  : std::vector<std::pair<int, int>>{{0, 4}, {4, 2}, {6, 4}, {8, 7}, {12, 9}};
         for (int bar = 0; bar < 4; ++bar) {
             const int root = chords[std::size_t(bar)];
             for (auto [row, offset] : figure) {

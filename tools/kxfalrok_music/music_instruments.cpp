@@ -27,8 +27,8 @@ struct noise {
 
 std::int16_t clip16(double v) { return std::int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 32000.0)); }
 
-s3m::Sample finish(std::vector<double> wave, std::uint32_t c2spd, std::uint8_t volume, bool sixteen, int loop_begin = -1,
-                   int loop_end = -1, const char* name = "")
+s3m::Sample finish(std::vector<double> wave, std::uint32_t c2spd, std::uint8_t volume, bool sixteen,
+                   int loop_begin = -1, int loop_end = -1, const char* name = "")
 {
     s3m::Sample s;
     s.name = name;

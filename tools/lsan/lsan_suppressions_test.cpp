@@ -10,8 +10,8 @@ namespace {
 // The probe's exit status with the given sanitizer options.
 int run_probe(const std::string& mode, const std::string& lsan_options)
 {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS='" + lsan_options + "' '" LSAN_PROBE "' " +
-                                mode + " 2>/dev/null";
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS='" + lsan_options + "' '" LSAN_PROBE "' " + mode + " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

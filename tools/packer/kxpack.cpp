@@ -12,10 +12,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: kxpack [-t table-key] -o OUT [-l LIST] [NAME[|ALT]=PATH ...]\n"
-                 "  LIST holds one NAME[|ALT]=PATH a line; lines starting with # are skipped.\n"
-                 "  NAME is the name the game opens, e.g. DATA\\FONT.DAT.\n");
+    std::fprintf(stderr, "usage: kxpack [-t table-key] -o OUT [-l LIST] [NAME[|ALT]=PATH ...]\n"
+                         "  LIST holds one NAME[|ALT]=PATH a line; lines starting with # are skipped.\n"
+                         "  NAME is the name the game opens, e.g. DATA\\FONT.DAT.\n");
     return 2;
 }
 

@@ -15,11 +15,11 @@ TEST(Packer, WritesTheLayoutTheReaderExpects)
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(kxpack::build(members, 0xFF, bytes));
     const std::vector<std::uint8_t> expected = {
-        0x11, 0x21,                                            // the member, XORed with 0x01
-        'a' ^ 0xFF, 0xFF, 'B' ^ 0xFF, 0xFF,                    // names and their zero bytes, XORed with 0xFF
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF,        // offset 0, size 2
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFE,                          // unused word, key 1
-        0xCE, 0xFA, 0xBE, 0xBA, 2, 0, 0, 0, 1, 0, 0, 0, 0xFF}; // trailer
+        0x11,       0x21,                                           // the member, XORed with 0x01
+        'a' ^ 0xFF, 0xFF, 'B' ^ 0xFF, 0xFF,                         // names and their zero bytes, XORed with 0xFF
+        0xFF,       0xFF, 0xFF,       0xFF, 0xFD, 0xFF, 0xFF, 0xFF, // offset 0, size 2
+        0xFF,       0xFF, 0xFF,       0xFF, 0xFE,                   // unused word, key 1
+        0xCE,       0xFA, 0xBE,       0xBA, 2,    0,    0,    0,    1, 0, 0, 0, 0xFF}; // trailer
     EXPECT_EQ(bytes, expected);
 }
 

@@ -42,8 +42,8 @@ bool play(qmx_module* module, const Options& o, std::uint8_t control)
     if (qmx_play_slot(0) != 0)
         return false;
     qmx_reset_playback();
-    qmx_set_params(std::int32_t(std::int64_t(o.volume) * 0x20000 / 100), std::uint16_t(o.rate), mode_of(o), control,
-                   0, 0, 0x100, 0x80);
+    qmx_set_params(std::int32_t(std::int64_t(o.volume) * 0x20000 / 100), std::uint16_t(o.rate), mode_of(o), control, 0,
+                   0, 0x100, 0x80);
     return true;
 }
 

@@ -170,6 +170,9 @@ std::vector<std::int16_t> sine_cycle(int length, int amplitude)
     return out;
 }
 
-std::vector<std::int16_t> constant(int length, int value) { return std::vector<std::int16_t>(std::size_t(length), std::int16_t(value)); }
+std::vector<std::int16_t> constant(int length, int value)
+{
+    return std::vector<std::int16_t>(std::size_t(length), std::int16_t(value));
+}
 
 } // namespace s3m

@@ -48,10 +48,10 @@ struct Song {
     std::string title = "untitled";
     std::uint16_t version = 0x1320; // Cwt/v
     std::uint16_t flags = 0;
-    bool unsigned_samples = false; // Ffi 2
+    bool unsigned_samples = false;                                                 // Ffi 2
     std::uint8_t global_volume = 64, speed = 6, tempo = 125, master_volume = 0xB0; // bit 7: stereo
-    std::array<std::uint8_t, 32> channels{};  // settings; filled by default_channels
-    std::array<std::uint8_t, 32> pans{};      // 0x20 | pan 0..15, or 0 for the default
+    std::array<std::uint8_t, 32> channels{}; // settings; filled by default_channels
+    std::array<std::uint8_t, 32> pans{};     // 0x20 | pan 0..15, or 0 for the default
     bool pan_table = true;
     std::vector<std::uint8_t> orders;
     std::vector<Sample> samples;

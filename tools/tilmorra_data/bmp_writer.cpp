@@ -7,19 +7,20 @@
 
 namespace tdata {
 
-QByteArray encodeBmp24(const QImage& source) {
+QByteArray encodeBmp24(const QImage& source)
+{
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
     const uint32_t width = uint32_t(image.width());
     const uint32_t height = uint32_t(image.height());
-    const uint32_t rowBytes = (width * 3 + 3) & ~3u;  // rows are padded to 4 bytes
+    const uint32_t rowBytes = (width * 3 + 3) & ~3u; // rows are padded to 4 bytes
     const uint32_t pixelBytes = rowBytes * height;
     const uint32_t headerBytes = 14 + 40;
 
     kx_byte_writer header;
     header.raw("BM").u32(headerBytes + pixelBytes).u32(0).u32(headerBytes);
-    header.u32(40).u32(width).u32(height);  // positive height: the last row comes first
-    header.u16(1).u16(24).u32(0).u32(pixelBytes);  // BI_RGB
-    header.u32(2835).u32(2835).u32(0).u32(0);  // 72 dpi
+    header.u32(40).u32(width).u32(height);        // positive height: the last row comes first
+    header.u16(1).u16(24).u32(0).u32(pixelBytes); // BI_RGB
+    header.u32(2835).u32(2835).u32(0).u32(0);     // 72 dpi
     QByteArray out;
     out.reserve(int(headerBytes + pixelBytes));
     out.append(reinterpret_cast<const char*>(header.data()), qsizetype(header.size()));
@@ -30,12 +31,14 @@ QByteArray encodeBmp24(const QImage& source) {
             out.append(char(qGreen(line[x])));
             out.append(char(qRed(line[x])));
         }
-        for (uint32_t pad = width * 3; pad < rowBytes; ++pad) out.append('\0');
+        for (uint32_t pad = width * 3; pad < rowBytes; ++pad)
+            out.append('\0');
     }
     return out;
 }
 
-bool writeBmp24(const QImage& image, const QString& path, QString& error) {
+bool writeBmp24(const QImage& image, const QString& path, QString& error)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
@@ -49,4 +52,4 @@ bool writeBmp24(const QImage& image, const QString& path, QString& error) {
     return true;
 }
 
-}  // namespace tdata
+} // namespace tdata

@@ -13,4 +13,4 @@ QByteArray encodeBmp24(const QImage& image);
 // Writes encodeBmp24(image) to path; false with the reason in error when the file cannot be written.
 bool writeBmp24(const QImage& image, const QString& path, QString& error);
 
-}  // namespace tdata
+} // namespace tdata

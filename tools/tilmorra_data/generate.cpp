@@ -22,7 +22,8 @@ namespace tdata {
 
 namespace {
 
-bool writeBytes(const QString& path, const QByteArray& bytes, QString& error) {
+bool writeBytes(const QString& path, const QByteArray& bytes, QString& error)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
         error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
@@ -31,39 +32,51 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString& error) {
     return true;
 }
 
-bool ensureDir(const QString& dir, QString& error) {
-    if (QDir().mkpath(dir)) return true;
+bool ensureDir(const QString& dir, QString& error)
+{
+    if (QDir().mkpath(dir))
+        return true;
     error = QStringLiteral("cannot create the directory %1").arg(dir);
     return false;
 }
 
 using Drawing = std::pair<const char*, std::function<QImage()>>;
 
-const std::vector<Drawing>& pictureDrawings() {
+const std::vector<Drawing>& pictureDrawings()
+{
     static const std::vector<Drawing> list = {
-        {"Splash", drawSplash},       {"Filled", drawFilled},
-        {"Hand1", [] { return drawHand(1); }}, {"Hand2", [] { return drawHand(2); }},
-        {"HandMask", drawHandMask},   {"HAND", drawHandCursor},
-        {"TECHNO", drawTechnoCursor}, {"NewGame", drawNewGameButton},
+        {"Splash", drawSplash},
+        {"Filled", drawFilled},
+        {"Hand1", [] { return drawHand(1); }},
+        {"Hand2", [] { return drawHand(2); }},
+        {"HandMask", drawHandMask},
+        {"HAND", drawHandCursor},
+        {"TECHNO", drawTechnoCursor},
+        {"NewGame", drawNewGameButton},
     };
     return list;
 }
 
-}  // namespace
+} // namespace
 
-QStringList runFileNames() {
+QStringList runFileNames()
+{
     return {"ti-china.bmp", "ti-ivory.bmp", "chinese.bmp", "bk-china.bmp", "bk-skywa.bmp", "hof.bmp",
-            "ferral.mid", "gokuraku.mid", "vantro.mid", "gisors.mid", "tlx.rtf"};
+            "ferral.mid",   "gokuraku.mid", "vantro.mid",  "gisors.mid",   "tlx.rtf"};
 }
 
-QStringList pictureNames() {
+QStringList pictureNames()
+{
     QStringList names;
-    for (const Drawing& d : pictureDrawings()) names << QString::fromLatin1(d.first);
+    for (const Drawing& d : pictureDrawings())
+        names << QString::fromLatin1(d.first);
     return names;
 }
 
-bool generateRunFiles(const QString& dir, QString& error) {
-    if (!ensureDir(dir, error)) return false;
+bool generateRunFiles(const QString& dir, QString& error)
+{
+    if (!ensureDir(dir, error))
+        return false;
     const QDir out(dir);
     const std::pair<const char*, std::function<QImage()>> pictures[] = {
         {"ti-china.bmp", [] { return drawTileset(TileStyle::China); }},
@@ -74,11 +87,13 @@ bool generateRunFiles(const QString& dir, QString& error) {
         {"hof.bmp", drawHallPanel},
     };
     for (const auto& [name, draw] : pictures)
-        if (!writeBmp24(draw(), out.filePath(QString::fromLatin1(name)), error)) return false;
+        if (!writeBmp24(draw(), out.filePath(QString::fromLatin1(name)), error))
+            return false;
     try {
         for (const MusicPiece& piece : composeMusic()) {
             const QByteArray bytes(reinterpret_cast<const char*>(piece.bytes.data()), qsizetype(piece.bytes.size()));
-            if (!writeBytes(out.filePath(QString::fromStdString(piece.fileName)), bytes, error)) return false;
+            if (!writeBytes(out.filePath(QString::fromStdString(piece.fileName)), bytes, error))
+                return false;
         }
     } catch (const std::exception& e) {
         error = QStringLiteral("music: %1").arg(QString::fromUtf8(e.what()));
@@ -87,8 +102,10 @@ bool generateRunFiles(const QString& dir, QString& error) {
     return writeBytes(out.filePath(QStringLiteral("tlx.rtf")), helpText(), error);
 }
 
-bool generatePictures(const QString& dir, QString& error) {
-    if (!ensureDir(dir, error)) return false;
+bool generatePictures(const QString& dir, QString& error)
+{
+    if (!ensureDir(dir, error))
+        return false;
     const QDir out(dir);
     QByteArray qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/pictures\">\n";
     for (const Drawing& d : pictureDrawings()) {
@@ -104,4 +121,4 @@ bool generatePictures(const QString& dir, QString& error) {
     return writeBytes(out.filePath(QStringLiteral("tilmorra_pictures.qrc")), qrc, error);
 }
 
-}  // namespace tdata
+} // namespace tdata

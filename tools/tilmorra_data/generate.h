@@ -16,4 +16,4 @@ bool generateRunFiles(const QString& dir, QString& error);
 // Writes the pictures as PNG files plus "tilmorra_pictures.qrc" (prefix "/pictures") into dir.
 bool generatePictures(const QString& dir, QString& error);
 
-}  // namespace tdata
+} // namespace tdata

@@ -13,35 +13,39 @@ const char* const kHeader =
     "{\\colortbl ;\\red128\\green0\\blue0;\\red0\\green0\\blue128;\\red0\\green0\\blue0;\\red0\\green96\\blue0;"
     "\\red96\\green96\\blue96;}\n";
 
-std::string title(const std::string& text) {
+std::string title(const std::string& text)
+{
     return "\\pard\\qc\\sb120\\sa120\\f1\\fs40\\cf1\\b " + text + "\\b0\\par\n";
 }
 
-std::string heading(const std::string& text) {
+std::string heading(const std::string& text)
+{
     return "\\pard\\ql\\sb240\\sa80\\f0\\fs26\\cf1\\b " + text + "\\b0\\par\n";
 }
 
-std::string para(const std::string& text) {
-    return "\\pard\\ql\\sa100\\f0\\fs20\\cf3 " + text + "\\par\n";
-}
+std::string para(const std::string& text) { return "\\pard\\ql\\sa100\\f0\\fs20\\cf3 " + text + "\\par\n"; }
 
 // One line of a two-column list: the key or item in green bold, a tab, then its meaning.
-std::string item(const std::string& key, const std::string& text) {
+std::string item(const std::string& key, const std::string& text)
+{
     return "\\pard\\ql\\li360\\sa40\\f0\\fs20\\cf4\\b " + key + "\\b0\\cf3\\tab " + text + "\\par\n";
 }
 
 // A term in bold followed by its explanation on the same line.
-std::string term(const std::string& name, const std::string& text) {
+std::string term(const std::string& name, const std::string& text)
+{
     return "\\pard\\ql\\li360\\sa60\\f0\\fs20\\cf2\\b " + name + ":\\b0\\cf3  " + text + "\\par\n";
 }
 
-std::string bullet(const std::string& text) {
+std::string bullet(const std::string& text)
+{
     return "\\pard\\ql\\li360\\sa40\\f0\\fs20\\cf3 \\'95 " + text + "\\par\n";
 }
 
-}  // namespace
+} // namespace
 
-QByteArray helpText() {
+QByteArray helpText()
+{
     std::string rtf = kHeader;
     rtf += title("Tilmorra Master 1.0");
     rtf += "\\pard\\qc\\sa200\\f0\\fs20\\cf5\\i The tile-matching solitaire\\i0\\par\n";
@@ -60,7 +64,8 @@ QByteArray helpText() {
     rtf += para("Two free tiles match when they show the same face. Most faces are there four times, so each "
                 "of them makes two pairs:");
     rtf += bullet("\\b Craks\\b0 , \\b Bamboos\\b0  and \\b Dots\\b0 , numbered 1 to 9: four of each tile.");
-    rtf += bullet("\\b Winds\\b0  (East, South, West, North) and \\b Dragons\\b0  (red, green and white): four of each.");
+    rtf +=
+        bullet("\\b Winds\\b0  (East, South, West, North) and \\b Dragons\\b0  (red, green and white): four of each.");
     rtf += bullet("\\b Flowers\\b0  and \\b Seasons\\b0 , numbered 1 to 4: one of each only. Any flower matches any "
                   "other flower, and any season any other season.");
     rtf += para("The \\i View Tileset\\i0  page of this window shows every face of the tiles in use.");
@@ -69,8 +74,9 @@ QByteArray helpText() {
     rtf += para("Click a free tile with the left button to pick it; it shows highlighted. Click a second free tile: "
                 "when the two match, both leave the board. When they do not, the second tile becomes your new pick. "
                 "Clicking a picked tile again drops it. The right button drops the picks and the hint.");
-    rtf += para("The status bar tells the tiles left, the moves still possible (\\i Moves left\\i0 ) and the time. When "
-                "no move is left it blinks \\b SORRY, NO MORE MOVES !!\\b0 : shuffle, undo or start again.");
+    rtf +=
+        para("The status bar tells the tiles left, the moves still possible (\\i Moves left\\i0 ) and the time. When "
+             "no move is left it blinks \\b SORRY, NO MORE MOVES !!\\b0 : shuffle, undo or start again.");
 
     rtf += heading("Time and penalties");
     rtf += para("Your time is the playing time plus the penalty seconds:");
@@ -114,11 +120,12 @@ QByteArray helpText() {
     rtf += term("Show Time Left", "shows the clock in the status bar.");
 
     rtf += heading("Tiles, backgrounds, themes and music");
-    rtf += para("The \\b Tileset\\b0  menu offers the \\i Classic Tiles\\i0 , the \\i Ivory Tiles\\i0  or a tileset "
-                "picture of your own (\\i Load from disk\\i0 ). The \\b Background\\b0  menu offers None, China (classic), "
-                "Sky Watcher or a picture of your own; a small picture is repeated over the board. A \\b Theme\\b0  is "
-                "one picture holding a tileset, a background and a side panel: \\i New Theme\\i0  loads one, \\i Use "
-                "Theme\\i0  turns it on and off.");
+    rtf += para(
+        "The \\b Tileset\\b0  menu offers the \\i Classic Tiles\\i0 , the \\i Ivory Tiles\\i0  or a tileset "
+        "picture of your own (\\i Load from disk\\i0 ). The \\b Background\\b0  menu offers None, China (classic), "
+        "Sky Watcher or a picture of your own; a small picture is repeated over the board. A \\b Theme\\b0  is "
+        "one picture holding a tileset, a background and a side panel: \\i New Theme\\i0  loads one, \\i Use "
+        "Theme\\i0  turns it on and off.");
     rtf += para("The \\b Music\\b0  menu chooses among four tunes: Ferral, Gokuraku, Vantro and Gisors. Each plays "
                 "over and over while \\i Play music\\i0  is checked.");
 
@@ -126,7 +133,8 @@ QByteArray helpText() {
     rtf += para("Two players share the keyboard and race for pairs over the same board; each has a hand that "
                 "moves over the tiles. A pair is worth 100 points; when the board is cleared the higher score "
                 "wins. The mouse, Hint and Undo do not work in this game.");
-    rtf += term("Player 1", "A left, D right, W or E up, X or Z down, S picks (on Azerty: Q left, Z or E up, X or W down).");
+    rtf += term("Player 1",
+                "A left, D right, W or E up, X or Z down, S picks (on Azerty: Q left, Z or E up, X or W down).");
     rtf += term("Player 2", "keypad 4 left, 6 right, 8 up, 2 down, 5 picks.");
 
     rtf += heading("The Rivers game");
@@ -136,9 +144,10 @@ QByteArray helpText() {
                 "enter the Hall of fame.");
 
     rtf += heading("Layouts and the layout editor");
-    rtf += para("The \\b Layout\\b0  menu holds four layouts: Arena (Very easy), Traditional (Normal), Deep Well (Hard) "
-                "and Beatle (Nightmare !). A new layout is used from the next deal on, unless the option to start a "
-                "new game when the layout changes is checked. \\i External layout\\i0  reads a layout file (.lay).");
+    rtf +=
+        para("The \\b Layout\\b0  menu holds four layouts: Arena (Very easy), Traditional (Normal), Deep Well (Hard) "
+             "and Beatle (Nightmare !). A new layout is used from the next deal on, unless the option to start a "
+             "new game when the layout changes is checked. \\i External layout\\i0  reads a layout file (.lay).");
     rtf += para("\\i Edit layout\\i0  opens the editor, which shows the current layout. The buttons 1 to 5 choose "
                 "the levels shown; the left button puts a tile on the highest level shown, the right button "
                 "takes one away. A tile cannot be put right beside another one of the same level, but it may "
@@ -155,4 +164,4 @@ QByteArray helpText() {
     return QByteArray::fromStdString(rtf);
 }
 
-}  // namespace tdata
+} // namespace tdata

@@ -7,4 +7,4 @@ namespace tdata {
 
 QByteArray helpText();
 
-}  // namespace tdata
+} // namespace tdata

@@ -5,12 +5,13 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <run directory> <pictures directory>\n", argv[0]);
         return 2;
     }
-    QGuiApplication app(argc, argv);  // text drawing needs the font database
+    QGuiApplication app(argc, argv); // text drawing needs the font database
     QString error;
     if (!tdata::generateRunFiles(QString::fromLocal8Bit(argv[1]), error) ||
         !tdata::generatePictures(QString::fromLocal8Bit(argv[2]), error)) {

@@ -24,7 +24,7 @@ public:
 private:
     struct Event {
         uint32_t tick;
-        int order;  // at one tick: meta first, then note-offs, controls, note-ons
+        int order; // at one tick: meta first, then note-offs, controls, note-ons
         uint32_t sequence;
         std::vector<uint8_t> bytes;
     };
@@ -35,4 +35,4 @@ private:
 // A format 1 file: header with the division (ticks per quarter note), then each track.
 std::vector<uint8_t> encodeMidiFile(const std::vector<MidiTrack>& tracks, int division, uint32_t endTick);
 
-}  // namespace tdata
+} // namespace tdata

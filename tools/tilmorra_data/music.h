@@ -16,4 +16,4 @@ struct MusicPiece {
 // "gisors.mid" (a dance in the old style). Throws std::runtime_error on a fault in a score.
 std::vector<MusicPiece> composeMusic();
 
-}  // namespace tdata
+} // namespace tdata

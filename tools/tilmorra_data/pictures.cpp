@@ -18,7 +18,8 @@ namespace tdata {
 namespace {
 
 // A gloved hand pointing up, its fingertip at (12, 1) of a 32 x 32 box.
-QPainterPath handPath() {
+QPainterPath handPath()
+{
     QPainterPath finger, palm, knuckles, thumb, cuff;
     finger.addRoundedRect(QRectF(10, 1, 5, 16), 2.5, 2.5);
     palm.addRoundedRect(QRectF(8, 13, 17, 14), 3.5, 3.5);
@@ -35,26 +36,30 @@ QPainterPath handPath() {
     return finger.united(palm).united(knuckles).united(thumb).united(cuff).simplified();
 }
 
-void drawHandDetails(QPainter& p, const QColor& line) {
+void drawHandDetails(QPainter& p, const QColor& line)
+{
     p.setPen(QPen(line, 1));
     p.drawLine(QPointF(18, 13), QPointF(18, 17));
     p.drawLine(QPointF(21.5, 14), QPointF(21.5, 18));
     p.drawLine(QPointF(9.5, 26), QPointF(23.5, 26));
 }
 
-QImage maskToRgb(const QImage& argb, bool maskOnly) {
+QImage maskToRgb(const QImage& argb, bool maskOnly)
+{
     QImage out(argb.size(), QImage::Format_RGB32);
     for (int y = 0; y < argb.height(); ++y)
         for (int x = 0; x < argb.width(); ++x) {
             const QRgb c = argb.pixel(x, y);
             const bool shows = qAlpha(c) > 0;
-            out.setPixel(x, y, maskOnly ? (shows ? 0xFF000000u : 0xFFFFFFFFu) : (shows ? (c | 0xFF000000u) : 0xFF000000u));
+            out.setPixel(x, y,
+                         maskOnly ? (shows ? 0xFF000000u : 0xFFFFFFFFu) : (shows ? (c | 0xFF000000u) : 0xFF000000u));
         }
     return out;
 }
 
 // The hand drawn crisp (no smoothing), so that mask and picture agree pixel for pixel.
-QImage crispHand(const QColor& fill, const QColor& outline) {
+QImage crispHand(const QColor& fill, const QColor& outline)
+{
     QImage img(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -69,24 +74,26 @@ QImage crispHand(const QColor& fill, const QColor& outline) {
     return img;
 }
 
-}  // namespace
+} // namespace
 
-QImage drawFilled() {
+QImage drawFilled()
+{
     QImage img(kFaceW, kFaceH, QImage::Format_RGB32);
     img.fill(0xFFFFFFFFu);
     return img;
 }
 
-QImage drawHand(int player) {
+QImage drawHand(int player)
+{
     return maskToRgb(player == 1 ? crispHand(QColor(226, 40, 40), QColor(90, 8, 8))
-                                 : crispHand(QColor(40, 110, 236), QColor(8, 28, 96)), false);
+                                 : crispHand(QColor(40, 110, 236), QColor(8, 28, 96)),
+                     false);
 }
 
-QImage drawHandMask() {
-    return maskToRgb(crispHand(Qt::white, Qt::white), true);
-}
+QImage drawHandMask() { return maskToRgb(crispHand(Qt::white, Qt::white), true); }
 
-QImage drawHandCursor() {
+QImage drawHandCursor()
+{
     QImage img(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -98,12 +105,13 @@ QImage drawHandCursor() {
     return img;
 }
 
-QImage drawTechnoCursor() {
+QImage drawTechnoCursor()
+{
     QImage img(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;  // a slim arrow with a notched tail, its point at (1, 1)
+    QPainterPath arrow; // a slim arrow with a notched tail, its point at (1, 1)
     arrow.moveTo(1, 1);
     arrow.lineTo(1, 22);
     arrow.lineTo(6.5, 17);
@@ -112,7 +120,7 @@ QImage drawTechnoCursor() {
     arrow.lineTo(10, 15.5);
     arrow.lineTo(17, 15.5);
     arrow.closeSubpath();
-    p.setPen(QPen(QColor(0, 200, 255, 70), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));  // the glow
+    p.setPen(QPen(QColor(0, 200, 255, 70), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); // the glow
     p.setBrush(Qt::NoBrush);
     p.drawPath(arrow);
     QLinearGradient g(1, 1, 14, 24);
@@ -127,7 +135,8 @@ QImage drawTechnoCursor() {
     return img;
 }
 
-QImage drawNewGameButton() {
+QImage drawNewGameButton()
+{
     QImage img(20, 20, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     const QImage set = drawTileset(TileStyle::China);
@@ -141,7 +150,10 @@ QImage drawNewGameButton() {
     for (int i = 0; i < 10; ++i) {
         const double a = -M_PI / 2 + i * M_PI / 5, r = (i % 2) ? 1.8 : 4.6;
         const QPointF pt(15.5 + r * std::cos(a), 4.5 + r * std::sin(a));
-        if (i == 0) star.moveTo(pt); else star.lineTo(pt);
+        if (i == 0)
+            star.moveTo(pt);
+        else
+            star.lineTo(pt);
     }
     star.closeSubpath();
     p.setPen(QPen(QColor(150, 90, 0), 0.8));
@@ -150,7 +162,8 @@ QImage drawNewGameButton() {
     return img;
 }
 
-QImage drawSplash() {
+QImage drawSplash()
+{
     const int w = 480, h = 459;
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
@@ -183,7 +196,9 @@ QImage drawSplash() {
 
     // A small pyramid of tiles drawn the way the board stacks them.
     const QImage set = drawTileset(TileStyle::China);
-    struct Level { int x0, y0, cols, rows; };
+    struct Level {
+        int x0, y0, cols, rows;
+    };
     const Level levels[] = {{0, 0, 8, 4}, {2, 2, 6, 2}, {4, 2, 4, 2}, {6, 3, 2, 1}};
     uint32_t seed = 12345u;
     int lv = 0;
@@ -195,7 +210,7 @@ QImage drawSplash() {
                 const int face = int((seed >> 16) % 42) + 1;
                 const int cx = L.x0 + 2 * c, cy = L.y0 + 2 * r;
                 const int px = 20 * cx + 6 * lv + 71, py = 25 * cy - 6 * lv + 151;
-                p.drawImage(px - kEdge + 3, py + 4, [&] {  // a soft shadow under each tile
+                p.drawImage(px - kEdge + 3, py + 4, [&] { // a soft shadow under each tile
                     QImage s(kTileW, kTileH, QImage::Format_ARGB32);
                     s.fill(Qt::transparent);
                     QPainter sp(&s);
@@ -210,8 +225,9 @@ QImage drawSplash() {
     }
     p.setFont(sub);
     p.setPen(QColor(232, 224, 196));
-    p.drawText(QRect(0, 398, w, 24), Qt::AlignCenter, QStringLiteral("Take the free tiles in pairs and clear the board"));
+    p.drawText(QRect(0, 398, w, 24), Qt::AlignCenter,
+               QStringLiteral("Take the free tiles in pairs and clear the board"));
     return img;
 }
 
-}  // namespace tdata
+} // namespace tdata

@@ -18,7 +18,8 @@ namespace tdata {
 namespace {
 
 // Integer hash noise in 0..1, the same on every run.
-double hashNoise(uint32_t x, uint32_t y, uint32_t seed) {
+double hashNoise(uint32_t x, uint32_t y, uint32_t seed)
+{
     uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
@@ -28,19 +29,22 @@ double hashNoise(uint32_t x, uint32_t y, uint32_t seed) {
 // A small fixed-seed generator for placing things.
 struct Lcg {
     uint32_t state;
-    double next() {
+    double next()
+    {
         state = state * 1664525u + 1013904223u;
         return (state >> 8) / double(1 << 24);
     }
 };
 
-QRgb shade(QRgb c, double f) {
+QRgb shade(QRgb c, double f)
+{
     auto ch = [f](int v) { return std::clamp(int(v * f + 0.5), 0, 255); };
     return qRgb(ch(qRed(c)), ch(qGreen(c)), ch(qBlue(c)));
 }
 
 // A four-petal flower of the silk pattern.
-void silkFlower(QPainter& p, QPointF c, double r, const QColor& colour) {
+void silkFlower(QPainter& p, QPointF c, double r, const QColor& colour)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     for (int i = 0; i < 4; ++i) {
@@ -52,7 +56,8 @@ void silkFlower(QPainter& p, QPointF c, double r, const QColor& colour) {
 }
 
 // Woven texture over a picture: fine threads and a little irregularity, periodic in the picture size.
-void weave(QImage& img, uint32_t seed, double strength) {
+void weave(QImage& img, uint32_t seed, double strength)
+{
     for (int y = 0; y < img.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
@@ -64,7 +69,8 @@ void weave(QImage& img, uint32_t seed, double strength) {
 }
 
 // A band of key fret (the meander) between two lines.
-void fretBand(QPainter& p, const QRectF& r, const QColor& colour) {
+void fretBand(QPainter& p, const QRectF& r, const QColor& colour)
+{
     p.setPen(QPen(colour, 1.4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r);
@@ -74,7 +80,7 @@ void fretBand(QPainter& p, const QRectF& r, const QColor& colour) {
     const double unit = vertical ? r.width() - 4 : s;
     for (double t = 2; t + unit <= len - 2; t += unit) {
         QPainterPath m;
-        auto pt = [&](double a, double b) {  // a along the band, b across, both in units
+        auto pt = [&](double a, double b) { // a along the band, b across, both in units
             return vertical ? QPointF(r.left() + 2 + b * unit, r.top() + t + a * unit)
                             : QPointF(r.left() + t + a * unit, r.top() + 2 + b * unit);
         };
@@ -89,7 +95,8 @@ void fretBand(QPainter& p, const QRectF& r, const QColor& colour) {
 }
 
 // The round emblem of the panels: a coin with a square hole in a ring of dots.
-void emblem(QPainter& p, QPointF c, double r, const QColor& gold, const QColor& ground) {
+void emblem(QPainter& p, QPointF c, double r, const QColor& gold, const QColor& ground)
+{
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient g(c - QPointF(r / 3, r / 3), r * 1.4);
     g.setColorAt(0, gold.lighter(140));
@@ -108,7 +115,8 @@ void emblem(QPainter& p, QPointF c, double r, const QColor& gold, const QColor& 
 }
 
 // A panel 92 x 468: lacquer ground, a gold frame, the emblem above the title and a band of tiles below.
-QImage drawPanel(const QColor& top, const QColor& bottom, const QColor& gold, TileStyle tiles) {
+QImage drawPanel(const QColor& top, const QColor& bottom, const QColor& gold, TileStyle tiles)
+{
     QImage img(kPanelW, kPanelH, QImage::Format_RGB32);
     QPainter p(&img);
     QLinearGradient ground(0, 0, 0, kPanelH);
@@ -128,7 +136,8 @@ QImage drawPanel(const QColor& top, const QColor& bottom, const QColor& gold, Ti
     emblem(p, QPointF(46, 27), 11, gold, bottom);
     // Faint rules between the ten rows of names (text at 80 + 30 r, times 12 lower).
     p.setPen(QPen(QColor(gold.red(), gold.green(), gold.blue(), 70), 1));
-    for (int r = 1; r <= 10; ++r) p.drawLine(QPointF(12, 107.5 + 30 * (r - 1)), QPointF(80, 107.5 + 30 * (r - 1)));
+    for (int r = 1; r <= 10; ++r)
+        p.drawLine(QPointF(12, 107.5 + 30 * (r - 1)), QPointF(80, 107.5 + 30 * (r - 1)));
     p.drawLine(QPointF(12, 407.5), QPointF(80, 407.5));
     // Three small tiles at the foot of the panel.
     const QImage set = drawTileset(tiles);
@@ -140,10 +149,11 @@ QImage drawPanel(const QColor& top, const QColor& bottom, const QColor& gold, Ti
     return img;
 }
 
-}  // namespace
+} // namespace
 
-QImage drawSilkBackground() {
-    const int w = 160, h = 144;  // smaller than the board: it is tiled
+QImage drawSilkBackground()
+{
+    const int w = 160, h = 144; // smaller than the board: it is tiled
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(qRgb(22, 92, 66));
     QPainter p(&img);
@@ -151,7 +161,7 @@ QImage drawSilkBackground() {
     // A lattice of diamonds with flowers at the crossings and in the middle, wrapped at the edges.
     const QColor line(34, 112, 80), flower(58, 142, 100), heart(164, 150, 72);
     p.setPen(QPen(line, 1.2));
-    for (int k = -3; k <= 7; ++k) {  // through the flowers: 20 across for every 36 down
+    for (int k = -3; k <= 7; ++k) { // through the flowers: 20 across for every 36 down
         p.drawLine(QPointF(k * 40 - 80, 0), QPointF(k * 40, h));
         p.drawLine(QPointF(k * 40, 0), QPointF(k * 40 - 80, h));
     }
@@ -172,7 +182,8 @@ QImage drawSilkBackground() {
     return img;
 }
 
-QImage drawSkyBackground() {
+QImage drawSkyBackground()
+{
     QImage img(kBoardW, kBoardH, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -184,14 +195,14 @@ QImage drawSkyBackground() {
     sky.setColorAt(1, QColor(250, 176, 110));
     p.fillRect(QRect(0, 0, kBoardW, horizon), sky);
     Lcg rng{20240601u};
-    for (int i = 0; i < 90; ++i) {  // stars in the upper sky
+    for (int i = 0; i < 90; ++i) { // stars in the upper sky
         const double x = rng.next() * kBoardW, y = rng.next() * 150, s = 0.5 + rng.next() * 1.1;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 250, 230, int(90 + 160 * (1 - y / 150))));
         p.drawEllipse(QPointF(x, y), s, s);
     }
     p.setBrush(QColor(250, 246, 226));
-    p.drawEllipse(QPointF(590, 70), 20, 20);  // the moon, a crescent
+    p.drawEllipse(QPointF(590, 70), 20, 20); // the moon, a crescent
     p.setBrush(QColor(26, 34, 90));
     p.drawEllipse(QPointF(600, 63), 18, 18);
     QRadialGradient sun(QPointF(230, horizon), 120);
@@ -200,7 +211,7 @@ QImage drawSkyBackground() {
     sun.setColorAt(1, QColor(255, 160, 100, 0));
     p.setBrush(sun);
     p.drawEllipse(QPointF(230, horizon), 120, 120);
-    for (int i = 0; i < 9; ++i) {  // long evening clouds
+    for (int i = 0; i < 9; ++i) { // long evening clouds
         const double x = rng.next() * kBoardW, y = 120 + rng.next() * 140, w = 80 + rng.next() * 160;
         p.setBrush(QColor(255, 190, 170, 60));
         p.drawEllipse(QPointF(x, y), w / 2, 4 + rng.next() * 5);
@@ -259,11 +270,13 @@ QImage drawSkyBackground() {
     return img;
 }
 
-QImage drawHallPanel() {
+QImage drawHallPanel()
+{
     return drawPanel(QColor(70, 12, 16), QColor(36, 6, 10), QColor(214, 170, 70), TileStyle::China);
 }
 
-QImage drawTheme() {
+QImage drawTheme()
+{
     QImage theme(kThemeW, kThemeH, QImage::Format_RGB32);
     theme.fill(qRgb(0, 0, 0));
     QPainter p(&theme);
@@ -283,7 +296,7 @@ QImage drawTheme() {
         Lcg rng{77u};
         r.setPen(QPen(QColor(230, 170, 70, 46), 2, Qt::SolidLine, Qt::RoundCap));
         r.setBrush(Qt::NoBrush);
-        for (int i = 0; i < 26; ++i) {  // scroll clouds: a row of curls
+        for (int i = 0; i < 26; ++i) { // scroll clouds: a row of curls
             const double x = 40 + rng.next() * (kBoardW - 80), y = 40 + rng.next() * (kBoardH - 80);
             const double s = 8 + rng.next() * 8;
             for (int k = 0; k < 3; ++k)
@@ -306,9 +319,10 @@ QImage drawTheme() {
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(230, 180, 80));
-    p.drawText(QRect(kTilesetW + 10, 10, kThemePanelX - kTilesetW - 20, 80), Qt::AlignCenter, QStringLiteral("Red Lacquer"));
+    p.drawText(QRect(kTilesetW + 10, 10, kThemePanelX - kTilesetW - 20, 80), Qt::AlignCenter,
+               QStringLiteral("Red Lacquer"));
     p.end();
     return theme;
 }
 
-}  // namespace tdata
+} // namespace tdata

@@ -24,4 +24,4 @@ QImage drawHallPanel();
 // "chinese.bmp": lacquer tiles above, its own panel and a lacquer-room background below.
 QImage drawTheme();
 
-}  // namespace tdata
+} // namespace tdata

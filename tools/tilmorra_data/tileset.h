@@ -15,10 +15,10 @@ inline constexpr int kFaceW = 40;
 inline constexpr int kFaceH = 50;
 inline constexpr int kTileW = 46;
 inline constexpr int kTileH = 56;
-inline constexpr int kEdge = 6;  // the tile's thickness, shown left of and below its face
+inline constexpr int kEdge = 6; // the tile's thickness, shown left of and below its face
 inline constexpr int kMaskOffset = 312;
-inline constexpr int kTilesetW = 9 * 41 + 1;  // 370
-inline constexpr int kTilesetH = 2 * kMaskOffset - 56;  // 568: faces, tile row, masks
+inline constexpr int kTilesetW = 9 * 41 + 1;           // 370
+inline constexpr int kTilesetH = 2 * kMaskOffset - 56; // 568: faces, tile row, masks
 inline constexpr QPoint kBlankTile{0, 256};
 inline constexpr QPoint kPick1Face{52, 256};
 inline constexpr QPoint kPickFace{98, 256};
@@ -28,9 +28,9 @@ inline constexpr QRgb kSeparator = 0xFF808080;
 enum class TileStyle { China, Ivory, Lacquer };
 
 struct TilePalette {
-    QColor faceTop, faceBottom, faceRim;    // the face: gradient and its 1-pixel rim
-    QColor edgeFace, edgeBack, edgeShadow;  // the thickness: face layer, back layer, outer line
-    QColor pick1, pick;                     // face backgrounds of the highlights
+    QColor faceTop, faceBottom, faceRim;   // the face: gradient and its 1-pixel rim
+    QColor edgeFace, edgeBack, edgeShadow; // the thickness: face layer, back layer, outer line
+    QColor pick1, pick;                    // face backgrounds of the highlights
     QColor red, green, blue, black, gold, pink, purple, orange;
 };
 
@@ -41,13 +41,15 @@ TilePalette tilePalette(TileStyle style);
 QPoint faceSlot(int face);
 
 // Top-left corner of a face's image in a tileset picture (add kMaskOffset to y for its mask).
-inline QPoint faceOrigin(int face) {
+inline QPoint faceOrigin(int face)
+{
     const QPoint s = faceSlot(face);
     return {41 * s.x() + 1, 51 * s.y() + 1};
 }
 
 // Is pixel (x, y) of a 46 x 56 tile part of the tile's shape (face plus the two edges)?
-inline bool inTileShape(int x, int y) {
+inline bool inTileShape(int x, int y)
+{
     return x >= 0 && y >= 0 && x < kTileW && y < kTileH && x + y >= kEdge && x + y <= kTileW + kFaceH - 1;
 }
 
@@ -65,4 +67,4 @@ QImage drawTileset(TileStyle style);
 // the board does it: blank tile, then the face through its mask, 6 pixels right of the left edge.
 QImage composeTile(const QImage& tileset, int face);
 
-}  // namespace tdata
+} // namespace tdata

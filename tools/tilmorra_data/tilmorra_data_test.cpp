@@ -25,13 +25,15 @@ namespace {
 
 using tdata::kMaskOffset;
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A 2- or 4-byte field; 0 past the end.
-uint32_t le(const QByteArray& b, int at, int bytes) {
+uint32_t le(const QByteArray& b, int at, int bytes)
+{
     kx_byte_reader in(b.constData(), size_t(b.size()));
     in.seek(size_t(at));
     return bytes == 2 ? in.u16() : in.u32();
@@ -40,14 +42,18 @@ uint32_t le(const QByteArray& b, int at, int bytes) {
 // A 24-bit BMP as the program reads it, checked field by field.
 struct Bmp {
     int width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // top row first
+    std::vector<uint32_t> rgb; // top row first
     uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-::testing::AssertionResult parseBmp(const QByteArray& b, Bmp& out) {
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return ::testing::AssertionFailure() << "no BMP signature";
-    if (le(b, 2, 4) != uint32_t(b.size())) return ::testing::AssertionFailure() << "file size field is wrong";
-    if (le(b, 14, 4) != 40) return ::testing::AssertionFailure() << "not a BITMAPINFOHEADER";
+::testing::AssertionResult parseBmp(const QByteArray& b, Bmp& out)
+{
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return ::testing::AssertionFailure() << "no BMP signature";
+    if (le(b, 2, 4) != uint32_t(b.size()))
+        return ::testing::AssertionFailure() << "file size field is wrong";
+    if (le(b, 14, 4) != 40)
+        return ::testing::AssertionFailure() << "not a BITMAPINFOHEADER";
     if (le(b, 26, 2) != 1 || le(b, 28, 2) != 24 || le(b, 30, 4) != 0)
         return ::testing::AssertionFailure() << "not uncompressed 24-bit";
     out.width = int(le(b, 18, 4));
@@ -78,25 +84,31 @@ struct Midi {
     int unbalancedNotes = 0;
 };
 
-::testing::AssertionResult parseMidi(const QByteArray& b, Midi& out) {
+::testing::AssertionResult parseMidi(const QByteArray& b, Midi& out)
+{
     auto be = [&](int at, int n) {
         uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 8) | uint8_t(b[at + i]);
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | uint8_t(b[at + i]);
         return v;
     };
-    if (b.size() < 14 || !b.startsWith("MThd") || be(4, 4) != 6) return ::testing::AssertionFailure() << "bad header";
+    if (b.size() < 14 || !b.startsWith("MThd") || be(4, 4) != 6)
+        return ::testing::AssertionFailure() << "bad header";
     out.format = int(be(8, 2));
     out.tracks = int(be(10, 2));
     const uint32_t division = be(12, 2);
-    if (division == 0 || (division & 0x8000)) return ::testing::AssertionFailure() << "bad division";
-    std::map<uint64_t, uint32_t> tempo;  // tick -> microseconds per quarter
+    if (division == 0 || (division & 0x8000))
+        return ::testing::AssertionFailure() << "bad division";
+    std::map<uint64_t, uint32_t> tempo; // tick -> microseconds per quarter
     uint64_t lastTick = 0;
     int pos = 14;
-    std::map<int, int> open;  // channel * 128 + key -> sounding count
+    std::map<int, int> open; // channel * 128 + key -> sounding count
     for (int t = 0; t < out.tracks; ++t) {
-        if (pos + 8 > b.size() || b.mid(pos, 4) != "MTrk") return ::testing::AssertionFailure() << "bad track " << t;
+        if (pos + 8 > b.size() || b.mid(pos, 4) != "MTrk")
+            return ::testing::AssertionFailure() << "bad track " << t;
         const int end = pos + 8 + int(be(pos + 4, 4));
-        if (end > b.size()) return ::testing::AssertionFailure() << "track " << t << " runs past the file";
+        if (end > b.size())
+            return ::testing::AssertionFailure() << "track " << t << " runs past the file";
         pos += 8;
         uint64_t tick = 0;
         uint8_t status = 0;
@@ -106,35 +118,46 @@ struct Midi {
             for (int i = 0; i < 4; ++i) {
                 const uint8_t c = uint8_t(b[pos++]);
                 delta = (delta << 7) | (c & 0x7F);
-                if (!(c & 0x80)) break;
+                if (!(c & 0x80))
+                    break;
             }
             tick += delta;
-            if (uint8_t(b[pos]) & 0x80) status = uint8_t(b[pos++]);
+            if (uint8_t(b[pos]) & 0x80)
+                status = uint8_t(b[pos++]);
             if (status == 0xFF) {
                 const uint8_t type = uint8_t(b[pos]);
                 const int len = uint8_t(b[pos + 1]);
-                if (type == 0x51) tempo[tick] = be(pos + 2, 3);
-                if (type == 0x2F) ended = true;
+                if (type == 0x51)
+                    tempo[tick] = be(pos + 2, 3);
+                if (type == 0x2F)
+                    ended = true;
                 pos += 2 + len;
             } else if (status >= 0x80 && status < 0xF0) {
                 const int kind = status >> 4, ch = status & 15;
                 const int key = uint8_t(b[pos]), vel = (kind == 0xC || kind == 0xD) ? 0 : uint8_t(b[pos + 1]);
                 pos += (kind == 0xC || kind == 0xD) ? 1 : 2;
-                if (kind == 0x9 && vel > 0) { ++open[ch * 128 + key]; out.channels.insert(ch); }
-                if (kind == 0x8 || (kind == 0x9 && vel == 0)) --open[ch * 128 + key];
+                if (kind == 0x9 && vel > 0) {
+                    ++open[ch * 128 + key];
+                    out.channels.insert(ch);
+                }
+                if (kind == 0x8 || (kind == 0x9 && vel == 0))
+                    --open[ch * 128 + key];
             } else {
                 return ::testing::AssertionFailure() << "unexpected status " << int(status);
             }
         }
-        if (!ended || pos != end) return ::testing::AssertionFailure() << "track " << t << " has no clean end";
+        if (!ended || pos != end)
+            return ::testing::AssertionFailure() << "track " << t << " has no clean end";
         lastTick = std::max(lastTick, tick);
     }
-    for (const auto& [k, n] : open) out.unbalancedNotes += n != 0;
+    for (const auto& [k, n] : open)
+        out.unbalancedNotes += n != 0;
     uint64_t at = 0;
     uint32_t us = 500000;
     double total = 0;
     for (const auto& [tick, value] : tempo) {
-        if (tick >= lastTick) break;
+        if (tick >= lastTick)
+            break;
         total += double(tick - at) * us / division;
         at = tick;
         us = value;
@@ -146,9 +169,11 @@ struct Midi {
 
 class TilmorraData : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
             static int argc = 1;
             static char name[] = "tilmorra_data_test";
             static char* argv[] = {name, nullptr};
@@ -160,7 +185,8 @@ protected:
               tdata::generatePictures(dir_->filePath("pictures"), error);
         error_ = new QString(error);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete dir_;
         delete error_;
         delete app_;
@@ -168,7 +194,8 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(ok_) << error_->toStdString(); }
     static QString run(const char* name) { return dir_->filePath(QStringLiteral("run/") + QString::fromLatin1(name)); }
-    static Bmp bmp(const char* name) {
+    static Bmp bmp(const char* name)
+    {
         Bmp b;
         EXPECT_TRUE(parseBmp(readAll(run(name)), b)) << name;
         return b;
@@ -180,15 +207,21 @@ protected:
     static inline bool ok_ = false;
 };
 
-TEST_F(TilmorraData, WritesEveryFileBesideTheProgram) {
-    for (const QString& name : tdata::runFileNames()) EXPECT_TRUE(QFile::exists(dir_->filePath("run/" + name))) << name.toStdString();
+TEST_F(TilmorraData, WritesEveryFileBesideTheProgram)
+{
+    for (const QString& name : tdata::runFileNames())
+        EXPECT_TRUE(QFile::exists(dir_->filePath("run/" + name))) << name.toStdString();
     EXPECT_EQ(tdata::runFileNames().size(), 11);
 }
 
-TEST_F(TilmorraData, PicturesHaveTheSizesTheProgramDrawsWith) {
-    struct Case { const char* file; int w, h; };
-    for (const Case& c : {Case{"ti-china.bmp", 370, 568}, Case{"ti-ivory.bmp", 370, 568}, Case{"chinese.bmp", 704, 1036},
-                          Case{"bk-skywa.bmp", 704, 468}, Case{"hof.bmp", 92, 468}}) {
+TEST_F(TilmorraData, PicturesHaveTheSizesTheProgramDrawsWith)
+{
+    struct Case {
+        const char* file;
+        int w, h;
+    };
+    for (const Case& c : {Case{"ti-china.bmp", 370, 568}, Case{"ti-ivory.bmp", 370, 568},
+                          Case{"chinese.bmp", 704, 1036}, Case{"bk-skywa.bmp", 704, 468}, Case{"hof.bmp", 92, 468}}) {
         const Bmp b = bmp(c.file);
         EXPECT_EQ(b.width, c.w) << c.file;
         EXPECT_EQ(b.height, c.h) << c.file;
@@ -198,7 +231,8 @@ TEST_F(TilmorraData, PicturesHaveTheSizesTheProgramDrawsWith) {
 }
 
 // The tileset contract, for both tilesets and for the tileset part of the theme.
-TEST_F(TilmorraData, TilesetMasksMatchTheirImages) {
+TEST_F(TilmorraData, TilesetMasksMatchTheirImages)
+{
     for (const char* file : {"ti-china.bmp", "ti-ivory.bmp", "chinese.bmp"}) {
         SCOPED_TRACE(file);
         const Bmp b = bmp(file);
@@ -207,9 +241,11 @@ TEST_F(TilmorraData, TilesetMasksMatchTheirImages) {
         // Separators around every face, in the image grid and in the mask grid.
         for (int top : {0, kMaskOffset}) {
             for (int c = 0; c <= 9; ++c)
-                for (int y = top; y < top + 256; ++y) ASSERT_EQ(b.at(41 * c, y), tdata::kSeparator & 0xFFFFFF) << c << "," << y;
+                for (int y = top; y < top + 256; ++y)
+                    ASSERT_EQ(b.at(41 * c, y), tdata::kSeparator & 0xFFFFFF) << c << "," << y;
             for (int r = 0; r <= 5; ++r)
-                for (int x = 0; x < 370; ++x) ASSERT_EQ(b.at(x, top + 51 * r), tdata::kSeparator & 0xFFFFFF) << x << "," << r;
+                for (int x = 0; x < 370; ++x)
+                    ASSERT_EQ(b.at(x, top + 51 * r), tdata::kSeparator & 0xFFFFFF) << x << "," << r;
         }
         // Each face: the mask is black or white only, the image black wherever the mask is white,
         // and some of the face shows while some of the tile's ground stays.
@@ -252,18 +288,22 @@ TEST_F(TilmorraData, TilesetMasksMatchTheirImages) {
     }
 }
 
-TEST_F(TilmorraData, ThemeHoldsPanelAndBackground) {
+TEST_F(TilmorraData, ThemeHoldsPanelAndBackground)
+{
     const Bmp theme = bmp("chinese.bmp");
     int blackPanel = 0, blackRoom = 0;
     for (int y = 100; y < 568; ++y)
-        for (int x = 612; x < 704; ++x) blackPanel += theme.at(x, y) == kBlack;
+        for (int x = 612; x < 704; ++x)
+            blackPanel += theme.at(x, y) == kBlack;
     for (int y = 568; y < 1036; ++y)
-        for (int x = 0; x < 704; ++x) blackRoom += theme.at(x, y) == kBlack;
+        for (int x = 0; x < 704; ++x)
+            blackRoom += theme.at(x, y) == kBlack;
     EXPECT_EQ(blackPanel, 0);
     EXPECT_EQ(blackRoom, 0);
 }
 
-TEST_F(TilmorraData, TunesAreLoopableGeneralMidiFiles) {
+TEST_F(TilmorraData, TunesAreLoopableGeneralMidiFiles)
+{
     for (const char* file : {"ferral.mid", "gokuraku.mid", "vantro.mid", "gisors.mid"}) {
         SCOPED_TRACE(file);
         Midi m;
@@ -277,23 +317,29 @@ TEST_F(TilmorraData, TunesAreLoopableGeneralMidiFiles) {
     }
 }
 
-TEST_F(TilmorraData, HelpTextKeepsToTheRichTextSubset) {
+TEST_F(TilmorraData, HelpTextKeepsToTheRichTextSubset)
+{
     const QByteArray rtf = readAll(run("tlx.rtf"));
     ASSERT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\deff0 {\\fonttbl"));
-    const std::set<std::string> allowed = {"rtf", "ansi", "deff", "fonttbl", "f", "colortbl", "red", "green", "blue",
-                                           "pard", "par", "line", "tab", "b", "i", "ul", "ulnone", "fs", "cf",
-                                           "ql", "qc", "li", "sb", "sa"};
+    const std::set<std::string> allowed = {"rtf",    "ansi", "deff", "fonttbl", "f",   "colortbl", "red", "green",
+                                           "blue",   "pard", "par",  "line",    "tab", "b",        "i",   "ul",
+                                           "ulnone", "fs",   "cf",   "ql",      "qc",  "li",       "sb",  "sa"};
     int depth = 0;
     for (int i = 0; i < rtf.size(); ++i) {
         const char c = rtf[i];
         ASSERT_TRUE(uint8_t(c) < 0x80) << "plain ASCII, other characters as \\'hh";
-        if (c == '{') ++depth;
+        if (c == '{')
+            ++depth;
         if (c == '}') {
             ASSERT_GT(depth--, 0);
         }
-        if (c != '\\') continue;
+        if (c != '\\')
+            continue;
         const char n = rtf[i + 1];
-        if (n == '\\' || n == '{' || n == '}') { ++i; continue; }
+        if (n == '\\' || n == '{' || n == '}') {
+            ++i;
+            continue;
+        }
         if (n == '\'') {
             ASSERT_TRUE(std::isxdigit(uint8_t(rtf[i + 2])) && std::isxdigit(uint8_t(rtf[i + 3])));
             i += 3;
@@ -301,7 +347,8 @@ TEST_F(TilmorraData, HelpTextKeepsToTheRichTextSubset) {
         }
         std::string word;
         int j = i + 1;
-        while (j < rtf.size() && std::isalpha(uint8_t(rtf[j]))) word += rtf[j++];
+        while (j < rtf.size() && std::isalpha(uint8_t(rtf[j])))
+            word += rtf[j++];
         EXPECT_TRUE(allowed.count(word)) << "control word \\" << word;
         i = j - 1;
     }
@@ -310,7 +357,8 @@ TEST_F(TilmorraData, HelpTextKeepsToTheRichTextSubset) {
         EXPECT_TRUE(rtf.contains(words)) << words;
 }
 
-TEST_F(TilmorraData, RebuildGivesTheSameBytes) {
+TEST_F(TilmorraData, RebuildGivesTheSameBytes)
+{
     QTemporaryDir again;
     QString error;
     ASSERT_TRUE(tdata::generateRunFiles(again.path(), error)) << error.toStdString();
@@ -319,8 +367,12 @@ TEST_F(TilmorraData, RebuildGivesTheSameBytes) {
 }
 
 // The compiled-in pictures, read back through the program's resource names.
-TEST_F(TilmorraData, CompiledPicturesAreThere) {
-    struct Case { const char* name; int w, h; };
+TEST_F(TilmorraData, CompiledPicturesAreThere)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+    };
     for (const Case& c : {Case{tilmorra_pictures::kSplash, 480, 459}, Case{tilmorra_pictures::kFilled, 40, 50},
                           Case{tilmorra_pictures::kHand1, 32, 32}, Case{tilmorra_pictures::kHand2, 32, 32},
                           Case{tilmorra_pictures::kHandMask, 32, 32}, Case{tilmorra_pictures::kHandCursor, 32, 32},
@@ -330,7 +382,8 @@ TEST_F(TilmorraData, CompiledPicturesAreThere) {
     }
     const QImage filled(tilmorra_pictures::kFilled);
     for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(filled.pixel(x, y) & 0xFFFFFF, kWhite);
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(filled.pixel(x, y) & 0xFFFFFF, kWhite);
     // Hands are ANDed over the mask and ORed on: black outside, the mask black under every hand pixel.
     const QImage mask(tilmorra_pictures::kHandMask);
     for (const char* hand : {tilmorra_pictures::kHand1, tilmorra_pictures::kHand2}) {
@@ -348,10 +401,12 @@ TEST_F(TilmorraData, CompiledPicturesAreThere) {
         EXPECT_GT(shown, 100) << hand;
     }
     // The hot spots sit on the visible pointer.
-    EXPECT_GT(qAlpha(QImage(tilmorra_pictures::kHandCursor).pixel(tilmorra_pictures::kHandCursorHotX,
-                                                                  tilmorra_pictures::kHandCursorHotY + 1)), 128);
-    EXPECT_GT(qAlpha(QImage(tilmorra_pictures::kTechnoCursor).pixel(tilmorra_pictures::kTechnoCursorHotX,
-                                                                    tilmorra_pictures::kTechnoCursorHotY)), 128);
+    EXPECT_GT(qAlpha(QImage(tilmorra_pictures::kHandCursor)
+                         .pixel(tilmorra_pictures::kHandCursorHotX, tilmorra_pictures::kHandCursorHotY + 1)),
+              128);
+    EXPECT_GT(qAlpha(QImage(tilmorra_pictures::kTechnoCursor)
+                         .pixel(tilmorra_pictures::kTechnoCursorHotX, tilmorra_pictures::kTechnoCursorHotY)),
+              128);
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,8 @@ void paint_client(plat_window* w)
     plat_get_client_rect(w, &r);
     for (int y = 0; y < r.bottom; y += 4) // a dark blue sky, lighter toward the bottom
         plat_paint_fill(w, {0, y, r.right, y + 4},
-                        static_cast<std::uint32_t>(0x08 + y * 0x30 / (r.bottom + 1)) << 8 | (0x20 + y * 0x60 / (r.bottom + 1)));
+                        static_cast<std::uint32_t>(0x08 + y * 0x30 / (r.bottom + 1)) << 8 |
+                            (0x20 + y * 0x60 / (r.bottom + 1)));
     plat_paint_icon(w, r.right - 40, r.bottom - 40, plat_load_icon(nullptr, app_icon_name));
     plat_end_paint(w);
 }
@@ -116,8 +117,8 @@ int main(int argc, char** argv)
             }
             if (about) {
                 about = false;
-                std::printf("About box returned %ld\n", static_cast<long>(plat_dialog_box(nullptr, app_about_dialog_name,
-                                                                                         g_window, about_proc)));
+                std::printf("About box returned %ld\n",
+                            static_cast<long>(plat_dialog_box(nullptr, app_about_dialog_name, g_window, about_proc)));
                 std::fflush(stdout);
             }
         }

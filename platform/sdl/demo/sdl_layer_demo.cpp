@@ -93,8 +93,8 @@ bool set_video(bool fullscreen)
     dd_color colours[256];
     for (int i = 0; i < 256; ++i) // a warm-to-cold ramp
         colours[i] = {static_cast<std::uint8_t>(i < 128 ? 255 - i : 127 - (i - 128)),
-                      static_cast<std::uint8_t>(i < 128 ? 2 * i : 255 - 2 * (i - 128)),
-                      static_cast<std::uint8_t>(i), 0};
+                      static_cast<std::uint8_t>(i < 128 ? 2 * i : 255 - 2 * (i - 128)), static_cast<std::uint8_t>(i),
+                      0};
     dd_create_palette(g_dd, DD_PCAPS_8BIT | DD_PCAPS_ALLOW256, colours, &g_palette);
     dd_surface_set_palette(g_primary, g_palette);
     g_fullscreen = fullscreen;
@@ -121,7 +121,8 @@ void draw_frame()
     for (int y = 0; y < h && y < l.height; ++y)
         for (int x = 0; x < w && x < l.width; ++x) {
             double dx = x - w / 2.0, dy = y - h / 2.0;
-            p[y * l.pitch + x] = static_cast<std::uint8_t>(static_cast<int>(std::sqrt(dx * dx + dy * dy) * 2 + g_phase) & 0xFF);
+            p[y * l.pitch + x] =
+                static_cast<std::uint8_t>(static_cast<int>(std::sqrt(dx * dx + dy * dy) * 2 + g_phase) & 0xFF);
         }
     dd_surface_unlock(g_back, nullptr);
     if (g_fullscreen) {
@@ -149,15 +150,15 @@ plat_lresult demo_proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam l
         else if ((wp & 0xFFFF) == ID_FULLSCREEN || (wp & 0xFFFF) == ID_LOWRES)
             set_video(!g_fullscreen);
         else if ((wp & 0xFFFF) == ID_256)
-            plat_check_menu_item(plat_get_menu(w), ID_256,
-                                 (plat_get_menu_state(plat_get_menu(w), ID_256, 0) & PLAT_MF_CHECKED) ? 0u : unsigned{PLAT_MF_CHECKED});
+            plat_check_menu_item(
+                plat_get_menu(w), ID_256,
+                (plat_get_menu_state(plat_get_menu(w), ID_256, 0) & PLAT_MF_CHECKED) ? 0u : unsigned{PLAT_MF_CHECKED});
         break;
     case PLAT_WM_DESTROY:
         release_video();
         plat_post_quit_message(0);
         break;
-    default:
-        break;
+    default: break;
     }
     return plat_def_window_proc(w, m, wp, lp);
 }
@@ -182,8 +183,8 @@ int main(int argc, char** argv)
     plat_register_class(&c);
     plat_rect r{0, 0, 640, 400};
     plat_adjust_window_rect(&r, PLAT_WS_OVERLAPPEDWINDOW, true);
-    g_window = plat_create_window("sdl_layer_demo", "SDL layer demo", PLAT_WS_OVERLAPPEDWINDOW | PLAT_WS_THICKFRAME,
-                                  60, 40, r.right - r.left, r.bottom - r.top, nullptr, plat_load_menu_template(k_menu));
+    g_window = plat_create_window("sdl_layer_demo", "SDL layer demo", PLAT_WS_OVERLAPPEDWINDOW | PLAT_WS_THICKFRAME, 60,
+                                  40, r.right - r.left, r.bottom - r.top, nullptr, plat_load_menu_template(k_menu));
     if (!g_window) {
         std::fprintf(stderr, "no window\n");
         return 1;
