@@ -6,6 +6,7 @@
 #include "palette.h"
 #include "quantise.h"
 #include "record.h"
+#include "splash.h"
 
 #include <QFont>
 #include <QImage>
@@ -117,15 +118,7 @@ Title draw_title()
         p.setBrush(entry(PAL_GOLD + 1 + (6 - i) / 2));
         p.drawPath(path.translated(i * 0.5, i * 0.8));
     }
-    const QRectF face = path.boundingRect();
-    QLinearGradient gold(0, face.top(), 0, face.bottom());
-    gold.setColorAt(0.0, entry(PAL_GOLD + 15));
-    gold.setColorAt(0.45, entry(PAL_GOLD + 12));
-    gold.setColorAt(0.55, entry(PAL_GOLD + 10));
-    gold.setColorAt(1.0, entry(PAL_GOLD + 7));
-    p.setBrush(gold);
-    p.setPen(QPen(entry(PAL_GOLD + 3), 1.0));
-    p.drawPath(path);
+    paint_gold_face(p, path, 1.0);
     p.end();
 
     QImage opaque(image.size(), QImage::Format_RGB32);

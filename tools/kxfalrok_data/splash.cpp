@@ -412,15 +412,7 @@ void draw_title(QPainter& p, const std::string& language)
         p.setBrush(entry(PAL_GOLD + 1 + (9 - i) / 2));
         p.drawPath(title.translated(i * 0.55, i * 0.9));
     }
-    const QRectF face = title.boundingRect();
-    QLinearGradient gold(0, face.top(), 0, face.bottom());
-    gold.setColorAt(0.0, entry(PAL_GOLD + 15));
-    gold.setColorAt(0.45, entry(PAL_GOLD + 12));
-    gold.setColorAt(0.55, entry(PAL_GOLD + 10));
-    gold.setColorAt(1.0, entry(PAL_GOLD + 7));
-    p.setBrush(gold);
-    p.setPen(QPen(entry(PAL_GOLD + 3), 1.2));
-    p.drawPath(title);
+    paint_gold_face(p, title, 1.2);
 
     QFont small("DejaVu Sans");
     small.setPixelSize(15);
@@ -444,6 +436,19 @@ void draw_text_band(QPainter& p)
 }
 
 } // namespace
+
+void paint_gold_face(QPainter& p, const QPainterPath& path, double outline)
+{
+    const QRectF face = path.boundingRect();
+    QLinearGradient gold(0, face.top(), 0, face.bottom());
+    gold.setColorAt(0.0, entry(PAL_GOLD + 15));
+    gold.setColorAt(0.45, entry(PAL_GOLD + 12));
+    gold.setColorAt(0.55, entry(PAL_GOLD + 10));
+    gold.setColorAt(1.0, entry(PAL_GOLD + 7));
+    p.setBrush(gold);
+    p.setPen(QPen(entry(PAL_GOLD + 3), outline));
+    p.drawPath(path);
+}
 
 QImage draw_splash(const std::string& language)
 {
