@@ -490,6 +490,16 @@ void animation_pass()
         Animation_End(&g_animation);
 }
 
+// Nothing to do in this pass: sleep until there is. Ticks come only while the window is active and the
+// display ready, and each wakes the wait; otherwise only a message (activation, restore) can start a frame.
+void wait_for_work()
+{
+    if (read_flag(g_active) && read_flag(g_ready))
+        plat_wait_message(10);
+    else
+        plat_wait_message(-1);
+}
+
 int main_loop()
 {
     plat_msg msg{};
@@ -510,7 +520,7 @@ int main_loop()
         if (frame_due())
             run_frame();
         else if (!took)
-            plat_wait_message(10); // until a message or the next tick (the timer wakes the wait): no spinning
+            wait_for_work();
     }
 }
 
@@ -711,8 +721,10 @@ int WinMain(void* instance, void*, const char* command_line, int show_command)
 
 void Timer_Tick(unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t)
 {
-    if (read_flag(g_active) && read_flag(g_ready))
+    if (read_flag(g_active) && read_flag(g_ready)) {
         Tick_Count.fetch_add(1, std::memory_order_relaxed);
+        plat_wake_message_wait(); // a frame may be due
+    }
     // The music ring is refilled whether the window is active or not; the sound module's activation
     // word is 0 while it is not.
     if (read_flag(g_digital_music) && read_flag(g_sound_active) && read_flag(g_music_loaded))

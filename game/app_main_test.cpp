@@ -12,6 +12,7 @@
 #include "win_menu.h"
 #include "win_queue.h"
 #include "win_strings.h"
+#include "win_timer.h"
 #include "win_vkeys.h"
 #include "win_window.h"
 
@@ -350,6 +351,68 @@ TEST_F(ProgramTest, AnIdleLoopWaitsForTheNextMessageOrTick)
     EXPECT_EQ(run(), 0);
     expect_clean_end();
     EXPECT_LT(passes, 1000);
+}
+
+// While the window is inactive no tick comes and no frame can run: the loop sleeps until a message comes instead
+// of passing at the tick rate (thirty passes in the 300 ms here). Activated again, it runs at the ticks again.
+TEST_F(ProgramTest, AnInactiveProgramSleepsUntilAMessageComes)
+{
+    texts();
+    using clock = std::chrono::steady_clock;
+    enum { WAIT_ACTIVE, INACTIVE, ACTIVE_AGAIN, ENDING } phase = WAIT_ACTIVE;
+    clock::time_point since{};
+    int inactive_passes = 0, active_passes = 0, was_active = 0;
+    unsigned timer = 0;
+    plat_window* const* main_window = &kx_dsp_g.window;
+    g_inspect = [&](int pass) {
+        plat_window* w = *main_window;
+        switch (phase) {
+        case WAIT_ACTIVE:
+            if (App_Active() && pass > 2) {
+                plat_post_message(w, PLAT_WM_ACTIVATE, PLAT_WA_INACTIVE, 0);
+                // Only a wake-up from another thread ends the sleep: the test's own, once.
+                timer = plat_timer_set_event(
+                    300, 300,
+                    [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                        plat_wake_message_wait();
+                    },
+                    0, PLAT_TIME_ONESHOT);
+                since = clock::now();
+                phase = INACTIVE;
+            } else if (pass > 1000) {
+                plat_post_message(w, PLAT_WM_COMMAND, APP_CMD_EXIT, 0);
+                phase = ENDING;
+            }
+            break;
+        case INACTIVE:
+            ++inactive_passes;
+            if (clock::now() - since >= std::chrono::milliseconds(300)) {
+                was_active = App_Active();
+                plat_post_message(w, PLAT_WM_ACTIVATE, PLAT_WA_ACTIVE, 0);
+                since = clock::now();
+                phase = ACTIVE_AGAIN;
+            }
+            break;
+        case ACTIVE_AGAIN:
+            if (App_Active())
+                ++active_passes;
+            if (active_passes >= 10 || clock::now() - since > std::chrono::seconds(3)) {
+                plat_post_message(w, PLAT_WM_COMMAND, APP_CMD_EXIT, 0);
+                phase = ENDING;
+            }
+            break;
+        case ENDING: break;
+        }
+    };
+    g_plan.at = -1;
+    EXPECT_EQ(run(), 0);
+    if (timer)
+        plat_timer_kill_event(timer);
+    expect_clean_end();
+    ASSERT_NE(timer, 0u) << "the window never became active";
+    EXPECT_EQ(was_active, 0);
+    EXPECT_LE(inactive_passes, 5);
+    EXPECT_GE(active_passes, 10);
 }
 
 // No audio device: the program still starts and ends cleanly, silent, with every slot empty.

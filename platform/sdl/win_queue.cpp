@@ -22,6 +22,9 @@ int g_quit_code = 0;
 bool g_alt_alone = false;         // Alt went down and nothing else since: its release opens the menu bar
 std::atomic<bool> g_woken{false}; // a wake-up is asked for and not yet taken by a wait
 std::atomic<Uint32> g_wake_event{0};
+std::uint64_t g_events_taken = 0; // the window system's events the pump has handled
+// An endless wait still looks round this often: the single-instance sockets are polled by the pump.
+constexpr int kIdleSliceMs = 100;
 
 plat_point mouse_screen()
 {
@@ -195,6 +198,8 @@ void plat_pump_events()
     plat_instance_poll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type != g_wake_event.load()) // a wake-up is the wait's business, not the window's
+            ++g_events_taken;
         switch (e.type) {
         case SDL_QUIT: // a signal or the session asks us to end: close the first window like its close box
             if (!plat_internal::windows().empty())
@@ -285,16 +290,20 @@ void plat_wake_message_wait()
 
 bool plat_wait_message(int timeout_ms)
 {
-    std::uint32_t start = SDL_GetTicks();
+    const std::uint32_t start = SDL_GetTicks();
     for (;;) {
+        const std::uint64_t taken = g_events_taken;
         if (plat_peek_message(nullptr, nullptr, 0, 0, PLAT_PM_NOREMOVE))
             return true;
+        // An event handled on the way (an activation, a restore) may have changed what the caller waits on.
+        if (g_events_taken != taken)
+            return false;
         if (g_woken.exchange(false))
             return false;
-        int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
+        const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
         if (timeout_ms >= 0 && left <= 0)
             return false;
-        SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? 10 : std::min(left, 10));
+        SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? kIdleSliceMs : std::min(left, kIdleSliceMs));
     }
 }
 
@@ -302,7 +311,7 @@ bool plat_get_message(plat_msg* msg, plat_window* window, unsigned first, unsign
 {
     plat_msg m{};
     while (!plat_peek_message(&m, window, first, last, PLAT_PM_REMOVE))
-        SDL_WaitEventTimeout(nullptr, 10);
+        SDL_WaitEventTimeout(nullptr, kIdleSliceMs); // new messages come with the window system's events
     if (msg)
         *msg = m;
     return m.message != PLAT_WM_QUIT;

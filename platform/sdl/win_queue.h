@@ -16,8 +16,9 @@ void plat_post_quit_message(int code);
 bool plat_peek_message(plat_msg* msg, plat_window* window, unsigned first, unsigned last, unsigned flags);
 // Waits for a message and removes it; false when it is PLAT_WM_QUIT.
 bool plat_get_message(plat_msg* msg, plat_window* window, unsigned first, unsigned last);
-// Waits up to timeout_ms for a message to arrive; true when one is there. Returns early, false, when another
-// thread calls plat_wake_message_wait (the layer's periodic timer does after each of its calls).
+// Waits up to timeout_ms (a negative value: without end) for a message to arrive; true when one is there.
+// Returns early, false, when another thread calls plat_wake_message_wait, or when the window system's
+// events taken in meanwhile queued no message (a window procedure may have been called for them).
 bool plat_wait_message(int timeout_ms);
 // Any thread: ends a plat_wait_message that is under way (or the next one) at once.
 void plat_wake_message_wait();

@@ -1,8 +1,6 @@
 // Periodic timer on a steady clock: one thread per event, or a clock stepped by hand for tests.
 #include "win_timer.h"
 
-#include "win_queue.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -65,7 +63,6 @@ void run_event(const std::shared_ptr<timer_event>& ev)
             break;
         lock.unlock();
         ev->callback(ev->id, 0, ev->user, 0, 0);
-        plat_wake_message_wait(); // a program waiting for messages looks at what the call changed
         lock.lock();
         if (!ev->periodic)
             break;

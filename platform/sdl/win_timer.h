@@ -15,7 +15,9 @@ enum : unsigned { PLAT_TIMERR_NOERROR = 0, PLAT_TIMERR_NOCANDO = 97 };
 // Event kinds for plat_timer_set_event.
 enum : unsigned { PLAT_TIME_ONESHOT = 0, PLAT_TIME_PERIODIC = 1 };
 
-// Runs on the timer's own thread (in manual mode: on the thread that advances the clock).
+// Runs on the timer's own thread (in manual mode: on the thread that advances the clock). A callback whose
+// call gives the program something to do wakes its message wait itself (plat_wake_message_wait): a program
+// with nothing due sleeps through the calls.
 // msg and the reserved words are always 0.
 using plat_timer_callback = void (*)(unsigned id, unsigned msg, std::uintptr_t user, std::uintptr_t reserved1,
                                      std::uintptr_t reserved2);

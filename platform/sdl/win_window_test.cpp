@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -578,21 +579,66 @@ TEST(Instance, ASecondStartFindsTheFirstAndAsksItToTheFront)
     EXPECT_EQ(plat_get_priority_class(), PLAT_HIGH_PRIORITY_CLASS);
 }
 
-// A wait for messages ends early when another thread asks (the layer's periodic timer does after each call),
-// so a program that waits while nothing is due still sees its ticks at once.
-TEST(Queue, AWaitEndsWhenTheTimerWakesIt)
+// The timer's calls alone do not end a wait for messages: a program with nothing due sleeps through them.
+// Another thread's wake-up ends even an endless wait, and so does an event of the window system that queues no
+// message (an activation is sent to the procedure at once), so the program looks at what it changed.
+TEST_F(Windows, AWaitSleepsThroughTimerCallsAndEndsOnAWakeOrAnActivation)
 {
-    plat_flush_messages();
-    const unsigned id = plat_timer_set_event(
-        20, 20, [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {}, 0, PLAT_TIME_ONESHOT);
+    run_queue(); // the window's first paint
+    static std::atomic<int> calls{0};
+    calls = 0;
+    unsigned id = plat_timer_set_event(
+        5, 5, [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) { ++calls; }, 0,
+        PLAT_TIME_PERIODIC);
     ASSERT_NE(id, 0u);
-    const std::uint32_t start = SDL_GetTicks();
-    EXPECT_FALSE(plat_wait_message(5000));
-    EXPECT_LT(SDL_GetTicks() - start, 2500u);
+    int returns = 0;
+    for (const std::uint32_t start = SDL_GetTicks(); SDL_GetTicks() - start < 200;) {
+        plat_wait_message(200);
+        ++returns;
+    }
     plat_timer_kill_event(id);
+    EXPECT_GE(calls.load(), 5);
+    EXPECT_LE(returns, 3); // woken at each call it would be some forty
+
+    // A one-shot wake-up, and a late one that only ends the test should the first be lost.
+    auto wake = [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) { plat_wake_message_wait(); };
+    const unsigned soon = plat_timer_set_event(20, 20, wake, 0, PLAT_TIME_ONESHOT);
+    const unsigned late = plat_timer_set_event(4000, 4000, wake, 0, PLAT_TIME_ONESHOT);
+    std::uint32_t start = SDL_GetTicks();
+    EXPECT_FALSE(plat_wait_message(-1));
+    EXPECT_LT(SDL_GetTicks() - start, 2500u);
+    plat_timer_kill_event(soon);
+    plat_timer_kill_event(late);
     // A wake-up asked for before the wait ends the next wait.
     plat_wake_message_wait();
     EXPECT_FALSE(plat_wait_message(5000));
+
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = window_id();
+    SDL_PushEvent(&e);
+    plat_pump_events();
+    g_seen.clear();
+    static std::uint32_t s_window_id = 0;
+    s_window_id = window_id();
+    const unsigned focus = plat_timer_set_event(
+        20, 20,
+        [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+            SDL_Event gained{};
+            gained.type = SDL_WINDOWEVENT;
+            gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            gained.window.windowID = s_window_id;
+            SDL_PushEvent(&gained);
+        },
+        0, PLAT_TIME_ONESHOT);
+    const unsigned guard = plat_timer_set_event(4000, 4000, wake, 0, PLAT_TIME_ONESHOT);
+    start = SDL_GetTicks();
+    plat_wait_message(-1);
+    EXPECT_LT(SDL_GetTicks() - start, 2500u);
+    EXPECT_TRUE(saw(PLAT_WM_ACTIVATE, PLAT_WA_ACTIVE));
+    plat_timer_kill_event(focus);
+    plat_timer_kill_event(guard);
 }
 
 // One instance per user and display: a copy on another X display does not count, another screen of the
