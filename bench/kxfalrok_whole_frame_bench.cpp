@@ -1,10 +1,11 @@
 // One whole frame of the game as the program draws it at 640 x 480 in a window: background, stars,
 // planets, the board world with every play cell a block, the overlays, and the view converted into the
 // screen's depth and presented. The program runs headless on its generated data (dummy video and audio
-// drivers); the frames are timed from its pass hook while a demonstration shows. Beside it the floor: a
-// memset of the view's bytes.
+// drivers); the frames are timed from its pass hook while a demonstration shows, the scene moving on between
+// them as in the game. Beside it the floor: a memset of the view's bytes.
 #include "app_files.h"
 #include "app_main.h"
+#include "b3d_raster.h"
 #include "kx_dsp_internal.h"
 #include "play_demos.h"
 #include "play_host.h"
@@ -64,12 +65,27 @@ void on_pass(int pass)
     g_label = "view " + std::to_string(view->buffer_width) + "x" + std::to_string(view->buffer_height) + ", screen " +
               std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" + std::to_string(mode.depth) +
               (kx_dsp_g.fullscreen ? " full screen" : " window");
+    // The same frames in every run: stars and planets start afresh from a fixed seed, the credits from their
+    // restart, and each frame the scene moves on by one game step as between two frames of the game, so the
+    // stars and planets fly through all their depths during the run.
+    if (Scene_Stars() && Scene_Planets()) {
+        std::memset(Scene_Stars(), 0, sizeof(Star_Record) * SCENE_STARS);
+        std::memset(Scene_Planets(), 0, sizeof(Star_Record) * SCENE_PLANETS);
+    }
+    Scene_Set_Credit_Scroll(-150.0f);
+    const double dt = game.dt; // the main loop's step time
+    std::srand(20260101);
+    const std::uint64_t pixels_before = Raster_Pixel_Count;
     for (auto _ : *g_state) {
         Render_Scene();
         Draw_Overlays(1.0f);
         Screen_Update();
         kx_dsp_present();
+        Scene_Step(dt);
     }
+    // The same for every run: what the rasterisers wrote per frame.
+    g_state->counters["raster_pixels"] =
+        static_cast<double>(Raster_Pixel_Count - pixels_before) / static_cast<double>(g_state->iterations());
     g_measured = true;
     plat_post_message(kx_dsp_g.window, PLAT_WM_CLOSE, 0, 0);
 }
@@ -96,6 +112,7 @@ void WholeFrame(benchmark::State& state)
     g_switched_at = -1;
     g_measured = false;
     App_Set_Pass_Hook(on_pass);
+    attract.next_entry = 0; // every run times the first demonstration of the attract list
     WinMain(nullptr, nullptr, "", PLAT_SW_SHOWNORMAL);
     App_Set_Pass_Hook(nullptr);
     plat_flush_messages();
