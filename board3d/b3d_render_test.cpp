@@ -650,7 +650,7 @@ TEST_F(board_test, PanelAndSpriteTextOverTheBoard)
     Draw_Sprite_At(159, demo.extra[0], demo.extra[1], 0, 15, 0, demo.height, demo.width, 0, 0);
     Render_Target = nullptr;
     keep_frame("board_panel", scene.frame, 640, 480, true);
-    EXPECT_EQ(crc32(scene.frame), 1564739731u);
+    EXPECT_EQ(crc32(scene.frame), 3517327080u);
     EXPECT_TRUE(messages().empty()) << last_message();
 }
 #endif

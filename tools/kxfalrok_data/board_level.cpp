@@ -781,13 +781,15 @@ std::vector<DataFile> build()
                       explosion_frame(k, frames));
     b.def.push_back("]SPR_ANIMATED_EXPLOSION = level\\expl, " + std::to_string(frames) + ", 5");
 
-    // Planets: four groups of ten, one group a level.
+    // Planets: four groups of ten, one group a level. The scene draws a planet at 10 / depth of its world
+    // size, from a quarter at depth 40 to 1.25 times at depth 8, on a screen 160 by 100 units: 10..33 units
+    // keep them distant specks when they appear and under half the screen's height when they pass.
     for (int i = 0; i < 40; ++i) {
         Random rng{static_cast<std::uint32_t>(i * 31 + 5)};
         const int size = 32 + 8 * static_cast<int>(rng.next() % 9);
         const std::string n = std::to_string(110 + i);
         b.def.push_back("^PLANET" + n + " = " + b.add_picture("PLANET" + n, planet_picture(i, size)));
-        const int world_size = size + 16 + static_cast<int>(rng.next() % 24);
+        const int world_size = size / 4 + 2 + static_cast<int>(rng.next() % 8);
         b.sprite(110 + i, "PLANET" + n, world_size, world_size);
     }
 
