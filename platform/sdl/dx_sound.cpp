@@ -38,6 +38,7 @@ struct dsnd_object {
     bool sdl_audio = false;       // SDL's audio subsystem is started for this device (not in manual mode)
     SDL_AudioDeviceID device = 0; // 0 in manual mode
     dsnd_wave_format output{};    // the primary format
+    dsnd_wave_format opened{};    // what the SDL device runs at; it follows the primary format once that plays
     dsnd_buffer* primary = nullptr;
     std::vector<dsnd_buffer*> buffers; // secondaries
     std::vector<std::int32_t> acc;     // mixing accumulator, kept between calls
@@ -130,16 +131,27 @@ void mix_buffer(dsnd_buffer* b, std::int32_t* acc, int frames, int out_channels,
     }
 }
 
+// The mixing follows the device while one is open (manual mode has none).
+const dsnd_wave_format& mixing_format(const dsnd_object* ds) { return ds->device ? ds->opened : ds->output; }
+
+// The device runs at another rate or channel count than the primary format asks for.
+bool device_behind(const dsnd_object* ds)
+{
+    return ds->sdl_audio &&
+           (ds->opened.samples_per_sec != ds->output.samples_per_sec || ds->opened.channels != ds->output.channels);
+}
+
 void mix_locked(dsnd_object* ds, std::int16_t* out, int frames)
 {
-    const int channels = ds->output.channels;
+    const dsnd_wave_format& format = mixing_format(ds);
+    const int channels = format.channels;
     const std::size_t n = std::size_t(frames) * channels;
     if (ds->acc.size() < n)
         ds->acc.resize(n);
     std::fill_n(ds->acc.begin(), n, 0);
     for (dsnd_buffer* b : ds->buffers)
         if (b->playing && !b->lost && b->frames > 0)
-            mix_buffer(b, ds->acc.data(), frames, channels, ds->output.samples_per_sec);
+            mix_buffer(b, ds->acc.data(), frames, channels, format.samples_per_sec);
     const std::int64_t master = ds->primary ? ds->primary->gain : 65536;
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t v = (std::int64_t(ds->acc[i]) * master) >> 16;
@@ -154,7 +166,7 @@ void SDLCALL audio_callback(void*, Uint8* stream, int len)
         std::memset(stream, 0, std::size_t(len));
         return;
     }
-    const int frame_bytes = 2 * g_device->output.channels;
+    const int frame_bytes = 2 * g_device->opened.channels;
     mix_locked(g_device, reinterpret_cast<std::int16_t*>(stream), len / frame_bytes);
 }
 
@@ -172,6 +184,40 @@ SDL_AudioDeviceID open_device(const dsnd_wave_format& f)
     if (id != 0)
         SDL_PauseAudioDevice(id, 0);
     return id;
+}
+
+// Reopens the device in the primary format, or back in its old one when that fails. Closing waits for a
+// running callback, which takes the lock: called without it.
+int reopen_device(dsnd_object* ds)
+{
+    SDL_AudioDeviceID device;
+    dsnd_wave_format want, old;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        device = ds->device;
+        want = ds->output;
+        old = ds->opened;
+    }
+    if (device != 0)
+        SDL_CloseAudioDevice(device);
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        ds->device = 0;
+        ds->opened = want;
+    }
+    SDL_AudioDeviceID id = open_device(want);
+    int result = DSND_OK;
+    if (id == 0) {
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            ds->output = ds->opened = old;
+        }
+        id = open_device(old);
+        result = DSND_ERR_BADFORMAT;
+    }
+    std::lock_guard<std::mutex> hold(g_lock);
+    ds->device = id;
+    return result;
 }
 
 void free_buffer(dsnd_buffer* b)
@@ -211,7 +257,7 @@ int dsnd_create(dsnd_object** out)
     if (!ds)
         return DSND_ERR_OUTOFMEMORY;
     ds->caps = g_test_caps ? g_test_caps : all_caps;
-    ds->output = make_format(44100, 2, 16);
+    ds->output = ds->opened = make_format(44100, 2, 16);
     if (!manual) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             delete ds;
@@ -374,8 +420,6 @@ int dsnd_buffer_get_format(dsnd_buffer* b, dsnd_wave_format* format)
 int dsnd_buffer_set_format(dsnd_buffer* b, const dsnd_wave_format* format)
 {
     dsnd_object* ds;
-    dsnd_wave_format old;
-    SDL_AudioDeviceID device;
     {
         std::lock_guard<std::mutex> hold(g_lock);
         if (!alive(b) || !format)
@@ -390,41 +434,13 @@ int dsnd_buffer_set_format(dsnd_buffer* b, const dsnd_wave_format* format)
         if (!format_ok(*format) || (ds->caps & need) != need ||
             (g_max_primary_rate && format->samples_per_sec > g_max_primary_rate))
             return DSND_ERR_BADFORMAT;
-        old = ds->output;
-        device = ds->device;
-        if (!ds->sdl_audio) { // manual mode: nothing to reopen
-            ds->output = make_format(format->samples_per_sec, format->channels, format->bits_per_sample);
-            return DSND_OK;
-        }
-        if (device != 0 && old.samples_per_sec == format->samples_per_sec && old.channels == format->channels) {
-            ds->output.bits_per_sample = format->bits_per_sample;
-            ds->output.block_align = format->block_align;
-            ds->output.avg_bytes_per_sec = format->samples_per_sec * format->block_align;
-            return DSND_OK;
-        }
-    }
-    // The device runs at the output rate and channel count: reopen it, outside the lock, since
-    // closing waits for the callback, which takes the lock.
-    if (device != 0)
-        SDL_CloseAudioDevice(device);
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        ds->device = 0;
         ds->output = make_format(format->samples_per_sec, format->channels, format->bits_per_sample);
+        // Until the primary plays the device stays as it is: a probe of formats reopens nothing (each reopen
+        // waits out the device's running buffer).
+        if (!b->playing || !device_behind(ds))
+            return DSND_OK;
     }
-    SDL_AudioDeviceID id = open_device(ds->output);
-    int result = DSND_OK;
-    if (id == 0) {
-        {
-            std::lock_guard<std::mutex> hold(g_lock);
-            ds->output = old;
-        }
-        id = open_device(old);
-        result = DSND_ERR_BADFORMAT;
-    }
-    std::lock_guard<std::mutex> hold(g_lock);
-    ds->device = id;
-    return result;
+    return reopen_device(ds);
 }
 
 int dsnd_buffer_lock(dsnd_buffer* b, std::uint32_t offset, std::uint32_t bytes, void** part1, std::uint32_t* bytes1,
@@ -521,15 +537,22 @@ int dsnd_buffer_set_current_position(dsnd_buffer* b, std::uint32_t offset)
 
 int dsnd_buffer_play(dsnd_buffer* b, unsigned flags)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (!alive(b))
-        return DSND_ERR_INVALIDPARAM;
-    if (b->primary && !(flags & DSND_PLAY_LOOPING))
-        return DSND_ERR_INVALIDPARAM;
-    if (b->lost)
-        return DSND_ERR_BUFFERLOST;
-    b->playing = true;
-    b->looping = (flags & DSND_PLAY_LOOPING) != 0;
+    dsnd_object* follow = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (!alive(b))
+            return DSND_ERR_INVALIDPARAM;
+        if (b->primary && !(flags & DSND_PLAY_LOOPING))
+            return DSND_ERR_INVALIDPARAM;
+        if (b->lost)
+            return DSND_ERR_BUFFERLOST;
+        b->playing = true;
+        b->looping = (flags & DSND_PLAY_LOOPING) != 0;
+        if (b->primary && device_behind(b->owner))
+            follow = b->owner;
+    }
+    if (follow) // the device takes the primary format it was given while stopped
+        reopen_device(follow);
     return DSND_OK;
 }
 
@@ -605,9 +628,9 @@ bool dsnd_output_format(std::uint32_t* rate, int* channels)
     if (!g_device)
         return false;
     if (rate)
-        *rate = g_device->output.samples_per_sec;
+        *rate = mixing_format(g_device).samples_per_sec;
     if (channels)
-        *channels = g_device->output.channels;
+        *channels = mixing_format(g_device).channels;
     return true;
 }
 

@@ -473,8 +473,24 @@ TEST(SoundDevice, RunsOnItsOwnAndFailsWithoutADriver)
     dsnd_buffer* primary = nullptr;
     ASSERT_EQ(dsnd_create_buffer(ds, &pd, &primary), DSND_OK);
     const dsnd_wave_format f22 = pcm(22050, 2, 16);
-    ASSERT_EQ(dsnd_buffer_set_format(primary, &f22), DSND_OK); // reopens the device
+    const dsnd_wave_format f11 = pcm(11025, 1, 16);
+    ASSERT_EQ(dsnd_buffer_set_format(primary, &f11), DSND_OK);
+    ASSERT_EQ(dsnd_buffer_set_format(primary, &f22), DSND_OK);
+    std::uint32_t rate = 0;
+    int channels = 0;
+    ASSERT_TRUE(dsnd_output_format(&rate, &channels));
+    EXPECT_EQ(rate, 44100u); // a stopped primary leaves the device as it is
     ASSERT_EQ(dsnd_buffer_play(primary, DSND_PLAY_LOOPING), DSND_OK);
+    ASSERT_TRUE(dsnd_output_format(&rate, &channels));
+    EXPECT_EQ(rate, 22050u); // playing, it takes the last format given
+    EXPECT_EQ(channels, 2);
+    dsnd_wave_format now{};
+    ASSERT_EQ(dsnd_buffer_get_format(primary, &now), DSND_OK);
+    EXPECT_EQ(now.samples_per_sec, 22050u);
+    const dsnd_wave_format mono = pcm(22050, 1, 16);
+    ASSERT_EQ(dsnd_buffer_set_format(primary, &mono), DSND_OK); // reopens the playing device
+    ASSERT_TRUE(dsnd_output_format(&rate, &channels));
+    EXPECT_EQ(channels, 1);
     const dsnd_wave_format f = pcm(22050, 1, 16);
     dsnd_buffer_desc d{DSND_BCAPS_CTRLVOLUME, 44100, &f};
     dsnd_buffer* b = nullptr;
