@@ -612,7 +612,8 @@ bool plat_set_window_pos(plat_window* window, int z_order, int x, int y, int wid
     bool moved = r.left != d->rect.left || r.top != d->rect.top;
     bool sized = r.right - r.left != d->rect.right - d->rect.left || r.bottom - r.top != d->rect.bottom - d->rect.top;
     d->rect = r;
-    apply_geometry(*d);
+    if (moved || sized) // the window system may take its time over a move: none is asked for here
+        apply_geometry(*d);
     fit_frame(*d);
     if (!(flags & PLAT_SWP_NOZORDER) && z_order == PLAT_Z_TOPMOST)
         SDL_SetWindowAlwaysOnTop(d->sdl, SDL_TRUE);
