@@ -955,10 +955,13 @@ int Show_Help(int context)
     kx_dsp_activate(2);
     const bool opened =
         plat_help(g_dsp.main_window, g_help_file, PLAT_HELP_CONTEXT, static_cast<std::uintptr_t>(context));
-    if (opened)
+    if (opened) {
         g_help_open = 1;
-    else
+    } else {
+        // The player asked for help: nothing showing would look like a dead key.
+        kx_msgbox(plat_help_error(), g_title, PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
         kx_dsp_activate(1);
+    }
     return opened ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "kx_test_support.h"
 #include "packer.h"
 #include "win_dialog.h"
+#include "win_help.h"
 #include "win_menu.h"
 #include "win_queue.h"
 #include "win_strings.h"
@@ -209,6 +210,36 @@ TEST_F(ProgramTest, AboutBoxShowsTheTextsOfTheLanguage)
     EXPECT_GT(std::stoi(memory.substr(10)), 0); // the tracker holds the game's blocks while it runs
 }
 
+// Help that cannot be shown (no viewer on this desktop, or no help file) says why in a box, from F1 and
+// from the Help menu alike, and the game goes on.
+TEST_F(ProgramTest, HelpThatCannotBeShownSaysWhyInABox)
+{
+    struct viewer_reset {
+        ~viewer_reset() { plat_help_set_viewer(nullptr); }
+    } reset;
+    texts();
+    plat_help_set_viewer("kx-no-such-help-viewer");
+    g_extra = {{1, {nullptr, PLAT_WM_KEYDOWN, PLAT_VK_F1, 0, 0, {}}},
+               {2, {nullptr, PLAT_WM_COMMAND, APP_CMD_HELP_TOPICS, 0, 0, {}}}};
+    g_plan.at = 4;
+
+    EXPECT_EQ(run(), 0); // no help file in the folder yet
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const auto& box : boxes.boxes) {
+        EXPECT_EQ(box.title, "Test Game");
+        EXPECT_NE(box.text.find("HELP.HTM is not in the game's folder"), std::string::npos) << box.text;
+    }
+
+    boxes.boxes.clear();
+    dir.write("HELP.HTM", "<p>help</p>\n");
+    texts();
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    const std::string& text = boxes.boxes[0].text;
+    EXPECT_NE(text.find("kx-no-such-help-viewer"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::filesystem::canonical(dir.file("HELP.HTM")).string()), std::string::npos) << text;
+    EXPECT_GE(g_plan.last_pass, g_plan.at); // the game went on after each box
+}
 // Data the start-up cannot do without: the program says which file and what is wrong, in a box and on the
 // terminal, ends with a non-zero code and leaves the settings file as it was.
 TEST_F(ProgramTest, MissingOrDamagedDataIsReportedAndTheSettingsStayAsTheyWere)

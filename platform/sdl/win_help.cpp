@@ -20,6 +20,7 @@ namespace {
 
 std::string g_viewer = "xdg-open";
 std::vector<pid_t> g_children; // viewers still running, reaped when they end
+std::string g_error;           // why the last call failed, in words for the player
 
 // The entry of dir named like part, exact spelling first.
 std::optional<std::string> find_entry(const std::string& dir, const std::string& part)
@@ -91,14 +92,22 @@ bool open_document(const std::string& path)
     std::string argument = path; // a full path starts with "/", so the viewer never takes it for an option
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        g_error = "The help cannot be shown: the program " + program + " that opens documents on this desktop " +
+                  "could not be started.\n\nThe help is the file " + path + "; open it with a web browser.";
         return false;
+    }
     // A viewer that cannot open the document says so at once; one that works may stay running.
     for (int i = 0; i < 30; ++i) {
         int status;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return true;
+            g_error = "The help cannot be shown: " + program + " could not open the file " + path +
+                      ".\n\nOpen it with a web browser.";
+            return false;
+        }
         if (r < 0)
             return true;
         ::usleep(10000);
@@ -112,14 +121,18 @@ bool open_document(const std::string& path)
 bool plat_help(void* /*window*/, const char* file, unsigned command, std::uintptr_t /*data*/)
 {
     reap_children();
+    g_error.clear();
     if (command == PLAT_HELP_QUIT)
         return true;
-    if (!file)
+    const auto path = file ? resolve_document(file) : std::nullopt;
+    if (!path) {
+        g_error = std::string("The help cannot be shown: the help file ") + (file && *file ? file : "(none)") +
+                  " is not in the game's folder.";
         return false;
-    const auto path = resolve_document(file);
-    if (!path)
-        return false;
+    }
     return open_document(*path);
 }
+
+const char* plat_help_error() { return g_error.c_str(); }
 
 void plat_help_set_viewer(const char* program) { g_viewer = program ? program : "xdg-open"; }

@@ -19,5 +19,9 @@ enum : unsigned {
 // PLAT_HELP_QUIT always answers true. window is the owner and unused.
 bool plat_help(void* window, const char* file, unsigned command, std::uintptr_t data);
 
+// Why the last plat_help call failed, in a sentence or two a player can act on (the document's path
+// when there is one); empty after a call that worked.
+const char* plat_help_error();
+
 // For tests: the program started in place of xdg-open (looked up in PATH); null restores xdg-open.
 void plat_help_set_viewer(const char* program);

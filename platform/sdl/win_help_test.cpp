@@ -50,6 +50,7 @@ TEST_F(HelpCall, OpensTheDocumentWhateverItsCaseAndSlashes)
     plat_help_set_viewer(viewer_.c_str());
     EXPECT_TRUE(plat_help(nullptr, "HELP\\kxfalrok.HTML", PLAT_HELP_CONTEXT, 110));
     EXPECT_EQ(seen(), (dir_ / "Help" / "KxFalrok.html").string() + "|1");
+    EXPECT_STREQ(plat_help_error(), "");
 }
 
 TEST_F(HelpCall, FailsCleanly)
@@ -59,13 +60,19 @@ TEST_F(HelpCall, FailsCleanly)
     for (const char* name : {"help\\missing.html", "Help", "", "../Help/KxFalrok.html", "/etc/passwd"}) {
         EXPECT_FALSE(plat_help(nullptr, name, PLAT_HELP_CONTEXT, 110)) << name;
         EXPECT_FALSE(fs::exists(dir_ / "seen")) << name;
+        EXPECT_NE(std::string(plat_help_error()).find("is not in the game's folder"), std::string::npos) << name;
     }
     EXPECT_FALSE(plat_help(nullptr, nullptr, PLAT_HELP_CONTEXT, 110));
 
-    plat_help_set_viewer("plat-help-no-such-viewer");
-    EXPECT_FALSE(plat_help(nullptr, "Help/KxFalrok.html", PLAT_HELP_CONTEXT, 110));
-    plat_help_set_viewer("false");
-    EXPECT_FALSE(plat_help(nullptr, "Help/KxFalrok.html", PLAT_HELP_CONTEXT, 110));
+    // The player is told which program failed and where the document is, to open it by hand.
+    const std::string document = (dir_ / "Help" / "KxFalrok.html").string();
+    for (const char* viewer : {"plat-help-no-such-viewer", "false"}) {
+        plat_help_set_viewer(viewer);
+        EXPECT_FALSE(plat_help(nullptr, "Help/KxFalrok.html", PLAT_HELP_CONTEXT, 110));
+        const std::string why = plat_help_error();
+        EXPECT_NE(why.find(viewer), std::string::npos) << why;
+        EXPECT_NE(why.find(document), std::string::npos) << why;
+    }
 }
 
 TEST_F(HelpCall, QuitAlwaysAnswersTrue)
