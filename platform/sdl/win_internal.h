@@ -100,6 +100,7 @@ void notify_focus(plat_window* window, bool focused);
 // Window-side actions the queue runs for SDL window events.
 void on_sdl_window_event(plat_window* window, const SDL_Event& event);
 bool video_start();                                // SDL video up (idempotent)
+void watch_display_connection();                   // a lost X display ends the program with its reason
 void set_fullscreen(plat_window* window, bool on); // desktop full screen showing the frame scaled
 // The client picture, resized (and cleared) to width x height; scaled pictures fill the window keeping their aspect.
 std::uint32_t* frame(plat_window* window, int width, int height, bool scaled);

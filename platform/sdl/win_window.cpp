@@ -111,6 +111,7 @@ bool video_start()
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
         std::atexit(at_exit);
+        watch_display_connection();
         plat_keystate_start();
     }
     return ok;
