@@ -2,7 +2,8 @@
 # The program on real X displays without a window manager: a full-screen start covers the screen from its
 # origin whatever the saved window place, the splash carries the title, one copy runs per display (a refused
 # second start says so and ends non-zero, a copy on another display runs), a drop-down menu is a pop-up window
-# that may reach past the window's edge (with xdotool), and a close ends it with code 0.
+# that may reach past the window's edge (with xdotool), and a close ends it with code 0, also while a message
+# box shows; help without a viewer says so in a box; a lost X display ends it non-zero with its reason.
 # Usage: app_main_desktop_check.sh <directory of the built program and its data>. Skips (77) without Xvfb.
 set -u
 program_dir=$1
@@ -51,7 +52,8 @@ start_server; one=$started
 start_server; two=$started
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 DISPLAY=":$one"
-copy() { cp -r "$program_dir" "$work/$1"; }
+# Each copy starts without the settings a run in the build directory may have left.
+copy() { cp -r "$program_dir" "$work/$1" && rm -f "$work/$1/KXFALROK.INI"; }
 # The main window's line in the window tree ("Kxfalrok 3D" of class kxfalrok), once it is mapped.
 main_window() { xwininfo -display ":$1" -root -tree 2>/dev/null | grep '"Kxfalrok 3D": ("kxfalrok"' | grep -v '+-' | head -1; }
 
@@ -129,4 +131,68 @@ for p in $first $other; do
 done
 programs=()
 grep -q "Fullscreen=1" "$work/a/KXFALROK.INI" || fail "the settings were not written at the close"
+
+# Waits up to 15 s for process $1 to end; fails with $2 if it does not, else leaves its code in $code.
+await_end() {
+  for _ in $(seq 1 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$1" 2>/dev/null && fail "$2"
+  wait "$1"
+  code=$?
+}
+
+# A box that shows (here the sound device's, with no such device) does not keep the program from ending
+# when asked: the box goes and the program closes as its close box would.
+(cd "$work/b" && SDL_AUDIODRIVER=kx-no-such-driver exec ./kxfalrok) >"$work/d.out" 2>&1 &
+boxed=$!
+programs+=($boxed)
+for _ in $(seq 1 300); do
+  xwininfo -display ":$one" -root -tree 2>/dev/null | grep -q '"Terminating": ()' && break
+  sleep 0.05
+done
+xwininfo -display ":$one" -root -tree | grep -q '"Terminating": ()' || fail "no sound box showed: $(cat "$work/d.out")"
+kill -TERM $boxed
+await_end $boxed "the program did not end when asked while a box showed"
+[ $code -eq 0 ] || fail "the program ended with code $code after a box"
+xwininfo -display ":$one" -root -tree | grep -q '"Terminating": ()' && fail "the box stayed after the program ended"
+
+# Help asked for with no viewer to show it (none in PATH) says why in a box.
+(cd "$work/b" && PATH="$work/empty" exec ./kxfalrok) >"$work/e.out" 2>&1 &
+helped=$!
+programs+=($helped)
+for _ in $(seq 1 300); do
+  [ -n "$(main_window "$one")" ] && [ "$(xwininfo -display ":$one" -root -tree | grep -c '("kxfalrok"')" -eq 1 ] && break
+  sleep 0.05
+done
+sleep 0.5
+if command -v xdotool >/dev/null; then
+  wid=$(main_window "$one" | awk '{print $1}')
+  for _ in 1 2 3; do
+    DISPLAY=":$one" xdotool windowfocus "$wid" 2>/dev/null; sleep 0.3
+    DISPLAY=":$one" xdotool key F1
+    for _ in $(seq 1 40); do
+      xwininfo -display ":$one" -root -tree | grep -q '"Kxfalrok 3D": ()' && break 2
+      sleep 0.05
+    done
+  done
+  xwininfo -display ":$one" -root -tree | grep -q '"Kxfalrok 3D": ()' || fail "F1 without a help viewer showed no box"
+else
+  echo "note: no xdotool, help without a viewer was not tried"
+fi
+
+# The X display going away ends the program with its reason and a non-zero code.
+kill -TERM $helped
+await_end $helped "the program did not end when asked while the help box showed"
+[ $code -eq 0 ] || fail "the program ended with code $code after the help box"
+(cd "$work/b" && DISPLAY=":$two" exec ./kxfalrok) >"$work/f.out" 2>&1 &
+orphan=$!
+programs=($orphan)
+for _ in $(seq 1 300); do
+  [ -n "$(main_window "$two")" ] && [ "$(xwininfo -display ":$two" -root -tree | grep -c '("kxfalrok"')" -eq 1 ] && break
+  sleep 0.05
+done
+[ -n "$(main_window "$two")" ] || fail "a copy on the other display did not start again: $(cat "$work/f.out")"
+kill "${servers[1]}"
+await_end $orphan "the program kept running after its X display went away"
+[ $code -ne 0 ] || fail "the program ended with code 0 after its X display went away"
+grep -q "connection to the X display :$two was lost" "$work/f.out" || fail "the lost display was not reported: $(cat "$work/f.out")"
 echo "passed"
