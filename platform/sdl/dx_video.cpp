@@ -216,12 +216,52 @@ std::uint32_t channel(std::uint32_t px, std::uint32_t mask)
     return out & 0xFF;
 }
 
+// One channel of a 16- or 32-bit format widened to 8 bits, worked out once per conversion: a table for
+// channels of up to 8 bits, a shift for wider ones.
+struct channel_map {
+    std::uint32_t mask = 0, span = 0;
+    int low = 0, bits = 0;
+    std::uint8_t widen[256] = {};
+
+    explicit channel_map(std::uint32_t m) : mask(m), low(low_bit(m)), bits(bit_count(m))
+    {
+        span = mask >> low;
+        if (span < 256)
+            for (std::uint32_t v = 0; v <= span; ++v)
+                widen[v] = static_cast<std::uint8_t>(channel(v << low, mask));
+    }
+    std::uint32_t operator()(std::uint32_t px) const
+    {
+        const std::uint32_t v = (px & mask) >> low;
+        if (span < 256)
+            return widen[v];
+        const bool contiguous = ((span + 1) & span) == 0;
+        return contiguous ? (v >> (bits - 8)) & 0xFF : channel(px, mask);
+    }
+};
+
+void drop_spare_bytes(const std::uint8_t* __restrict src, std::uint32_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t px;
+        std::memcpy(&px, src + 4 * x, 4);
+        out[x] = px & 0xFFFFFFu;
+    }
+}
+
+bool is_xrgb(const dd_pixel_format& f)
+{
+    return f.bits == 32 && f.red_mask == 0xFF0000u && f.green_mask == 0xFF00u && f.blue_mask == 0xFFu;
+}
+
 // Converts a width x height area of s starting at (sx, sy) into XRGB rows; parts outside s stay as they are.
 void to_xrgb(const dd_surface* s, int sx, int sy, int width, int height, std::uint32_t* dst, int dst_pitch)
 {
     std::uint32_t lut[256];
     if (s->format.bits == 8)
         palette_lut(s, lut);
+    const channel_map red(s->format.red_mask), green(s->format.green_mask), blue(s->format.blue_mask);
+    const bool xrgb = is_xrgb(s->format);
     for (int row = 0; row < height; ++row) {
         int y = sy + row;
         if (y < 0 || y >= s->height)
@@ -237,8 +277,7 @@ void to_xrgb(const dd_surface* s, int sx, int sy, int width, int height, std::ui
         case 16:
             for (int x = x0; x < x1; ++x) {
                 std::uint32_t px = src[2 * (sx + x)] | static_cast<std::uint32_t>(src[2 * (sx + x) + 1]) << 8;
-                out[x] = channel(px, s->format.red_mask) << 16 | channel(px, s->format.green_mask) << 8 |
-                         channel(px, s->format.blue_mask);
+                out[x] = red(px) << 16 | green(px) << 8 | blue(px);
             }
             break;
         case 24:
@@ -248,11 +287,15 @@ void to_xrgb(const dd_surface* s, int sx, int sy, int width, int height, std::ui
             }
             break;
         default:
+            if (xrgb) { // the screen's own layout: only the spare byte goes
+                if (x0 < x1)
+                    drop_spare_bytes(src + 4 * (sx + x0), out + x0, x1 - x0);
+                break;
+            }
             for (int x = x0; x < x1; ++x) {
                 std::uint32_t px;
                 std::memcpy(&px, src + 4 * (sx + x), 4);
-                out[x] = channel(px, s->format.red_mask) << 16 | channel(px, s->format.green_mask) << 8 |
-                         channel(px, s->format.blue_mask);
+                out[x] = red(px) << 16 | green(px) << 8 | blue(px);
             }
             break;
         }
@@ -299,7 +342,10 @@ int present_primary()
     } else {
         const plat_rect& c = key.client;
         std::uint32_t* f = plat_internal::frame(w, c.right, c.bottom, false);
-        std::fill(f, f + static_cast<size_t>(c.right) * static_cast<size_t>(c.bottom), 0u);
+        const bool inside = key.origin.x >= 0 && key.origin.y >= 0 && key.origin.x + c.right <= p->width &&
+                            key.origin.y + c.bottom <= p->height;
+        if (!inside) // what lies off the screen shows black
+            std::fill(f, f + static_cast<size_t>(c.right) * static_cast<size_t>(c.bottom), 0u);
         to_xrgb(p, key.origin.x, key.origin.y, c.right, c.bottom, f, c.right);
     }
     plat_internal::present(w);

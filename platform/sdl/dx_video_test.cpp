@@ -342,6 +342,37 @@ TEST_F(Video, FullScreenShowsTheModeScaledAndLosesItsSurfacesWithTheFocus)
     EXPECT_EQ(dd_surface_release(primary), 0);
 }
 
+// Each channel is widened to 8 bits by repeating its top bits; a 32-bit pixel's spare byte never shows.
+TEST_F(Video, SixteenAndThirtyTwoBitPixelsShowTheirChannelsWidened)
+{
+    const struct {
+        int bits;
+        std::uint32_t pixel;
+        std::array<int, 3> rgb;
+    } cases[] = {{16, 0x0000, {0, 0, 0}},
+                 {16, 0xFFFF, {255, 255, 255}},
+                 {16, 0x8410, {132, 130, 132}},
+                 {16, 0x0821, {8, 4, 8}},
+                 {16, 0x7BEF, {123, 125, 123}},
+                 {32, 0xAB123456u, {0x12, 0x34, 0x56}},
+                 {32, 0x00FFFFFFu, {255, 255, 255}},
+                 {32, 0xFF000000u, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        dd_surface* back = nullptr;
+        dd_surface* primary = fullscreen_chain(320, 200, c.bits, &back);
+        ASSERT_NE(back, nullptr);
+        dd_blt_fx fx{sizeof fx, c.pixel};
+        ASSERT_EQ(dd_surface_blt(back, nullptr, nullptr, nullptr, DD_BLT_COLORFILL, &fx), DD_OK);
+        ASSERT_EQ(dd_surface_flip(primary, nullptr, DD_FLIP_WAIT), DD_OK);
+        std::vector<std::uint8_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(plat_read_presented(window, &rgb, &w, &h));
+        EXPECT_EQ(shown(w / 2, h / 2), c.rgb) << c.bits << " bits, pixel " << std::hex << c.pixel;
+        dd_surface_release(back);
+        dd_surface_release(primary);
+    }
+}
+
 TEST_F(Video, TwentyFourBitPixelsAreBlueGreenRedOnScreen)
 {
     dd_surface* back = nullptr;

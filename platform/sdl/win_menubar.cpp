@@ -656,9 +656,11 @@ void menu_draw(plat_window* window, SDL_Renderer* r, int width, int top)
         return;
     }
     // Each open level in a pop-up window of its own at the drop-down's place on the screen.
+    close_popups(window, l.drops.size());
+    if (l.drops.empty())
+        return; // the window's place is asked of the window system: not for every frame
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(d->sdl, &wx, &wy);
-    close_popups(window, l.drops.size());
     auto& shown = g_popups[window];
     for (size_t level = 0; level < l.drops.size(); ++level) {
         const drop& dr = l.drops[level];

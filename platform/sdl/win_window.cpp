@@ -108,6 +108,8 @@ bool video_start()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The game decides itself what a focus loss in full screen does.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The software renderer's window surface goes straight to the window system, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
         std::atexit(at_exit);
@@ -235,9 +237,11 @@ void make_renderer(window_data& d)
 {
     if (d.renderer)
         return;
-    d.renderer = SDL_CreateRenderer(d.sdl, -1, 0);
+    // A finished frame is copied 1:1 (scaled only in full screen): the software renderer puts it on the screen
+    // with one image transfer, where a GL context costs threads, copies and a software rasteriser without a GPU.
+    d.renderer = SDL_CreateRenderer(d.sdl, -1, SDL_RENDERER_SOFTWARE);
     if (!d.renderer)
-        d.renderer = SDL_CreateRenderer(d.sdl, -1, SDL_RENDERER_SOFTWARE);
+        d.renderer = SDL_CreateRenderer(d.sdl, -1, 0);
 }
 
 void present(plat_window* window)
@@ -251,8 +255,12 @@ void present(plat_window* window)
     SDL_Renderer* r = d->renderer;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    // A frame shown 1:1 and the menu bar cover the whole window: nothing is left to clear.
+    const bool covered = d->frame_w > 0 && !d->frame_scaled && d->frame_w >= ow && menu_height(*d) + d->frame_h >= oh;
+    if (!covered) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
     if (d->frame_w > 0 && d->frame_h > 0) {
         if (!d->texture || d->texture_w != d->frame_w || d->texture_h != d->frame_h) {
             if (d->texture)
