@@ -23,6 +23,7 @@ constexpr int k_sep_h = 9;
 
 TTF_Font* g_font = nullptr;
 bool g_font_tried = false;
+std::map<std::string, int> g_widths; // text widths in the font
 
 struct text_key {
     std::string text;
@@ -93,9 +94,13 @@ TTF_Font* font()
 
 int text_width(const std::string& s)
 {
+    // The bar is laid out for every frame shown; its few texts are measured once.
+    if (const auto it = g_widths.find(s); it != g_widths.end())
+        return it->second;
     int w = 0, h = 0;
     if (!font() || s.empty() || TTF_SizeUTF8(font(), s.c_str(), &w, &h) != 0)
         return 0;
+    g_widths.emplace(s, w);
     return w;
 }
 
@@ -730,6 +735,7 @@ void menu_shutdown()
         TTF_Quit();
     }
     g_font_tried = false;
+    g_widths.clear();
 }
 
 void draw_text_into(std::uint32_t* pixels, int width, int height, int x, int y, const char* text, std::uint32_t rgb)

@@ -195,7 +195,15 @@ void plat_pump_events()
 {
     if (!plat_internal::video_start())
         return;
-    plat_instance_poll();
+    // A second copy's request may wait a moment: not a system call for every look at the queue.
+    static std::uint32_t polled_at = 0;
+    static bool polled = false;
+    if (const std::uint32_t now = SDL_GetTicks();
+        !polled || now - polled_at >= static_cast<std::uint32_t>(kIdleSliceMs)) {
+        polled = true;
+        polled_at = now;
+        plat_instance_poll();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type != g_wake_event.load()) // a wake-up is the wait's business, not the window's
