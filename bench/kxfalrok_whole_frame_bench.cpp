@@ -35,10 +35,11 @@ int g_switched_at = -1;
 bool g_measured = false;
 std::string g_label;
 
+// Past its level start, so that the camera has come to the board as in play.
 bool demonstration_shows()
 {
     return demo.playback && demo.steps > 0 && !demo.finished && attract.still_board_timer <= 0 &&
-           App_Animation_State() == 0 && !menu.open;
+           App_Animation_State() == 0 && !menu.open && !game.level_start_phase;
 }
 
 void on_pass(int pass)
