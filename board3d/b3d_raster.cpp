@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 std::uint64_t Raster_Pixel_Count = 0;
 std::uint8_t Cell_Shading_On = 0;
@@ -42,6 +44,30 @@ std::int32_t wrap_index(i64 v, std::int32_t size)
 {
     const i64 r = v % size;
     return static_cast<std::int32_t>(r < 0 ? r + size : r);
+}
+
+// Scratch rows of Draw_World_Sprite, grown to the widest sprite drawn so far (main thread only).
+std::vector<std::int32_t> sprite_columns;
+std::vector<std::uint8_t> sprite_texels, sprite_colours;
+
+// out[c] := colour[c] wherever texel[c] is not colour 0, eight pixels a word.
+void put_opaque(std::uint8_t* out, const std::uint8_t* texel, const std::uint8_t* colour, i64 n)
+{
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    i64 c = 0;
+    for (; c + 8 <= n; c += 8) {
+        std::uint64_t t, v, o;
+        std::memcpy(&t, texel + c, 8);
+        std::memcpy(&v, colour + c, 8);
+        std::memcpy(&o, out + c, 8);
+        const std::uint64_t opaque = (((t & low7) + low7) | t) & ~low7; // the top bit of every non-zero byte
+        const std::uint64_t mask = (opaque >> 7) * 0xFF;
+        o = (v & mask) | (o & ~mask);
+        std::memcpy(out + c, &o, 8);
+    }
+    for (; c < n; ++c)
+        if (texel[c])
+            out[c] = colour[c];
 }
 
 } // namespace
@@ -381,33 +407,35 @@ void Draw_World_Sprite(std::int16_t object, double x, double y, double z, double
     const std::uint8_t* smooth = p.sprite_smoothing && Transparency_Table_Count > 1 ? Transparency_Tables[1] : nullptr;
     // Columns and rows are held inside the picture, whatever the steps and the clipping gave.
     Raster_Pixel_Count += static_cast<std::uint64_t>(sw) * static_cast<std::uint64_t>(sh);
-    auto column_of = [&](i64 c) {
-        return clamp_index(static_cast<i64>(static_cast<std::uint64_t>(c) >> 16 & 0xFFFF), picture.width);
-    };
+    const auto width = static_cast<std::size_t>(sw);
+    if (sprite_columns.size() < width) {
+        sprite_columns.resize(width);
+        sprite_texels.resize(width);
+        sprite_colours.resize(width);
+    }
+    // The picture column under each screen column is the same in every row: found once.
+    std::int32_t* const column = sprite_columns.data();
+    for (i64 c = 0, u = u0; c < sw; ++c, u += du)
+        column[c] = clamp_index(static_cast<i64>(static_cast<std::uint64_t>(u) >> 16 & 0xFFFF), picture.width);
+    std::uint8_t* const texels = sprite_texels.data();
+    std::uint8_t* const colours = shade ? sprite_colours.data() : texels;
+    i64 texels_row = -1; // the picture row now in texels
     for (i64 r = 0; r < sh; ++r, v += dv) {
-        const std::uint8_t* src =
-            picture.pixels + static_cast<i64>(clamp_index(
-                                 static_cast<i64>(static_cast<std::uint64_t>(v) >> 16 & 0xFFFF), picture.height)) *
-                                 picture.width;
+        const i64 picture_row =
+            clamp_index(static_cast<i64>(static_cast<std::uint64_t>(v) >> 16 & 0xFFFF), picture.height);
+        const std::uint8_t* src = picture.pixels + picture_row * picture.width;
         std::uint8_t* out = row_at(y0 + r) + x0;
-        i64 u = u0;
         if (table) {
-            for (i64 c = 0; c < sw; ++c, u += du) {
-                const std::uint8_t t = src[column_of(u)];
+            for (i64 c = 0; c < sw; ++c) {
+                const std::uint8_t t = src[column[c]];
                 if (t)
                     out[c] = table[t * 256 + out[c]];
             }
-        } else if (shade) {
-            for (i64 c = 0; c < sw; ++c, u += du) {
-                const std::uint8_t t = src[column_of(u)];
-                if (t)
-                    out[c] = shade[t];
-            }
-        } else if (smooth) {
+        } else if (!shade && smooth) {
             bool in_run = false;
             std::uint8_t last_texel = 0;
-            for (i64 c = 0; c < sw; ++c, u += du) {
-                const std::uint8_t t = src[column_of(u)];
+            for (i64 c = 0; c < sw; ++c) {
+                const std::uint8_t t = src[column[c]];
                 if (t) {
                     out[c] = in_run ? t : smooth[t * 256 + out[c]];
                     in_run = true;
@@ -418,11 +446,16 @@ void Draw_World_Sprite(std::int16_t object, double x, double y, double z, double
                 }
             }
         } else {
-            for (i64 c = 0; c < sw; ++c, u += du) {
-                const std::uint8_t t = src[column_of(u)];
-                if (t)
-                    out[c] = t;
+            // Shaded or plain texels depend only on the picture row: rows that repeat it reuse them.
+            if (picture_row != texels_row) {
+                for (i64 c = 0; c < sw; ++c)
+                    texels[c] = src[column[c]];
+                if (shade)
+                    for (i64 c = 0; c < sw; ++c)
+                        colours[c] = shade[texels[c]];
+                texels_row = picture_row;
             }
+            put_opaque(out, texels, colours, sw);
         }
     }
 }
