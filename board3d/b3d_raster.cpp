@@ -50,6 +50,36 @@ std::int32_t wrap_index(i64 v, std::int32_t size)
 std::vector<std::int32_t> sprite_columns;
 std::vector<std::uint8_t> sprite_texels, sprite_colours;
 
+// Rows are built and read in whole words: byte stores read back as a word would stall on every word.
+// texel[c] := src[column[c]].
+void gather_row(std::uint8_t* texel, const std::uint8_t* src, const std::int32_t* column, i64 n)
+{
+    i64 c = 0;
+    for (; c + 8 <= n; c += 8) {
+        std::uint64_t word = 0;
+        for (int k = 7; k >= 0; --k)
+            word = word << 8 | src[column[c + k]];
+        std::memcpy(texel + c, &word, 8);
+    }
+    for (; c < n; ++c)
+        texel[c] = src[column[c]];
+}
+
+// colour[c] := shade[texel[c]].
+void shade_row(std::uint8_t* colour, const std::uint8_t* texel, const std::uint8_t* shade, i64 n)
+{
+    i64 c = 0;
+    for (; c + 8 <= n; c += 8) {
+        std::uint64_t in, out = 0;
+        std::memcpy(&in, texel + c, 8);
+        for (int k = 7; k >= 0; --k)
+            out = out << 8 | shade[in >> (8 * k) & 0xFF];
+        std::memcpy(colour + c, &out, 8);
+    }
+    for (; c < n; ++c)
+        colour[c] = shade[texel[c]];
+}
+
 // out[c] := colour[c] wherever texel[c] is not colour 0, eight pixels a word.
 void put_opaque(std::uint8_t* out, const std::uint8_t* texel, const std::uint8_t* colour, i64 n)
 {
@@ -448,11 +478,9 @@ void Draw_World_Sprite(std::int16_t object, double x, double y, double z, double
         } else {
             // Shaded or plain texels depend only on the picture row: rows that repeat it reuse them.
             if (picture_row != texels_row) {
-                for (i64 c = 0; c < sw; ++c)
-                    texels[c] = src[column[c]];
+                gather_row(texels, src, column, sw);
                 if (shade)
-                    for (i64 c = 0; c < sw; ++c)
-                        colours[c] = shade[texels[c]];
+                    shade_row(colours, texels, shade, sw);
                 texels_row = picture_row;
             }
             put_opaque(out, texels, colours, sw);
