@@ -491,11 +491,12 @@ void animation_pass()
 }
 
 // Nothing to do in this pass: sleep until there is. Ticks come only while the window is active and the
-// display ready, and each wakes the wait; otherwise only a message (activation, restore) can start a frame.
+// display ready, and each wakes the wait (what the window system sent meanwhile is taken in the next pass,
+// before that tick's frame); otherwise only a message (activation, restore) can start a frame.
 void wait_for_work()
 {
     if (read_flag(g_active) && read_flag(g_ready))
-        plat_wait_message(10);
+        plat_wait_wake(10);
     else
         plat_wait_message(-1);
 }

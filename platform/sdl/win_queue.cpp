@@ -12,15 +12,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 namespace {
 
 std::deque<plat_msg> g_queue;
 bool g_quit_pending = false;
 int g_quit_code = 0;
-bool g_alt_alone = false;         // Alt went down and nothing else since: its release opens the menu bar
-std::atomic<bool> g_woken{false}; // a wake-up is asked for and not yet taken by a wait
+bool g_alt_alone = false;               // Alt went down and nothing else since: its release opens the menu bar
+std::atomic<bool> g_woken{false};       // a wake-up is asked for and not yet taken by a wait
+std::atomic<bool> g_in_sdl_wait{false}; // a wait for messages is (or is about to be) in SDL's wait
+std::mutex g_wake_mutex;                // orders a wake-up and plat_wait_wake's look at it
+std::condition_variable g_wake_cv;
 std::atomic<Uint32> g_wake_event{0};
 std::uint64_t g_events_taken = 0; // the window system's events the pump has handled
 // An endless wait still looks round this often: the single-instance sockets are polled by the pump.
@@ -282,7 +288,14 @@ bool plat_peek_message(plat_msg* msg, plat_window* window, unsigned first, unsig
 
 void plat_wake_message_wait()
 {
-    if (g_woken.exchange(true) || !SDL_WasInit(SDL_INIT_EVENTS))
+    {
+        std::lock_guard lock(g_wake_mutex);
+        if (g_woken.exchange(true))
+            return;
+    }
+    g_wake_cv.notify_all();
+    // Through the window system only while a wait is in it: that costs a round trip to the display.
+    if (!g_in_sdl_wait.load() || !SDL_WasInit(SDL_INIT_EVENTS))
         return;
     Uint32 type = g_wake_event.load();
     if (type == 0) {
@@ -296,6 +309,17 @@ void plat_wake_message_wait()
     SDL_PushEvent(&e); // ends SDL's wait; the pump takes it and throws it away
 }
 
+bool plat_wait_wake(int timeout_ms)
+{
+    std::unique_lock lock(g_wake_mutex);
+    const auto woken = [] { return g_woken.load(); };
+    if (timeout_ms < 0)
+        g_wake_cv.wait(lock, woken);
+    else
+        g_wake_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), woken);
+    return g_woken.exchange(false);
+}
+
 bool plat_wait_message(int timeout_ms)
 {
     const std::uint32_t start = SDL_GetTicks();
@@ -306,12 +330,15 @@ bool plat_wait_message(int timeout_ms)
         // An event handled on the way (an activation, a restore) may have changed what the caller waits on.
         if (g_events_taken != taken)
             return false;
-        if (g_woken.exchange(false))
-            return false;
+        // Marked before the wake-up is looked at: a wake that comes after the look finds the mark.
+        g_in_sdl_wait = true;
         const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
-        if (timeout_ms >= 0 && left <= 0)
+        if (g_woken.exchange(false) || (timeout_ms >= 0 && left <= 0)) {
+            g_in_sdl_wait = false;
             return false;
+        }
         SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? kIdleSliceMs : std::min(left, kIdleSliceMs));
+        g_in_sdl_wait = false;
     }
 }
 

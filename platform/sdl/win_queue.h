@@ -20,8 +20,12 @@ bool plat_get_message(plat_msg* msg, plat_window* window, unsigned first, unsign
 // Returns early, false, when another thread calls plat_wake_message_wait, or when the window system's
 // events taken in meanwhile queued no message (a window procedure may have been called for them).
 bool plat_wait_message(int timeout_ms);
-// Any thread: ends a plat_wait_message that is under way (or the next one) at once.
+// Any thread: ends a plat_wait_message or plat_wait_wake that is under way (or the next one) at once.
 void plat_wake_message_wait();
+// Waits up to timeout_ms (a negative value: without end) for another thread's plat_wake_message_wait alone;
+// true when one came. Cheaper than plat_wait_message for a program whose work comes with a periodic
+// wake-up: the window system's events wait for the next look at the queue.
+bool plat_wait_wake(int timeout_ms);
 // Key down of a character key queues PLAT_WM_CHAR (PLAT_WM_SYSCHAR for system keys) after it. true when it did.
 bool plat_translate_message(const plat_msg* msg);
 // Calls the message's window procedure; 0 for thread messages and dead windows.

@@ -641,6 +641,24 @@ TEST_F(Windows, AWaitSleepsThroughTimerCallsAndEndsOnAWakeOrAnActivation)
     plat_timer_kill_event(guard);
 }
 
+// A wait for a wake-up alone: another thread's wake-up ends it at once (one asked for before it, too), else it
+// runs to its end.
+TEST(Queue, AWaitForAWakeUpEndsOnItOrAtItsEnd)
+{
+    plat_flush_messages();
+    auto wake = [](unsigned, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) { plat_wake_message_wait(); };
+    const unsigned soon = plat_timer_set_event(20, 20, wake, 0, PLAT_TIME_ONESHOT);
+    std::uint32_t start = SDL_GetTicks();
+    EXPECT_TRUE(plat_wait_wake(5000));
+    EXPECT_LT(SDL_GetTicks() - start, 2500u);
+    plat_timer_kill_event(soon);
+    plat_wake_message_wait();
+    EXPECT_TRUE(plat_wait_wake(5000));
+    start = SDL_GetTicks();
+    EXPECT_FALSE(plat_wait_wake(60));
+    EXPECT_GE(SDL_GetTicks() - start, 50u);
+}
+
 // One instance per user and display: a copy on another X display does not count, another screen of the
 // same display does.
 TEST(Instance, AnotherDisplayHasItsOwnInstance)
