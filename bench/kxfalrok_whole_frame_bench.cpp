@@ -1,8 +1,9 @@
-// One whole frame of the game as the program draws it at 640 x 480 in a window: background, stars,
-// planets, the board world with every play cell a block, the overlays, and the view converted into the
-// screen's depth and presented. The program runs headless on its generated data (dummy video and audio
-// drivers); the frames are timed from its pass hook while a demonstration shows, the scene moving on between
-// them as in the game. Beside it the floor: a memset of the view's bytes.
+// One whole frame of the game as the program draws it at 640 x 480: background, stars, planets, the board
+// world with every play cell a block, the overlays, and the view converted into the screen's depth and
+// presented, in a window (argument 0, the desktop's depth) and in full screen at 640 x 480 x 32 (argument 1).
+// The program runs on its generated data (dummy video and audio drivers unless SDL_VIDEODRIVER says
+// otherwise); the frames are timed from its pass hook while a demonstration shows, the scene moving on
+// between them as in the game. Beside it the floor: a memset of the view's bytes.
 #include "app_files.h"
 #include "app_main.h"
 #include "b3d_raster.h"
@@ -33,7 +34,8 @@ namespace {
 benchmark::State* g_state = nullptr;
 int g_switched_at = -1;
 bool g_measured = false;
-std::string g_label;
+bool g_fullscreen = false;
+std::string g_label, g_refusal;
 
 // Past its level start, so that the camera has come to the board as in play.
 bool demonstration_shows()
@@ -48,11 +50,28 @@ void on_pass(int pass)
         plat_post_quit_message(1); // the demonstration never showed
     if (g_measured || !demonstration_shows() || !kx_dsp_g.window)
         return;
-    // The view grown to 640 x 480 as a larger window makes it; the window's surface has the desktop's depth.
     if (g_switched_at < 0) {
-        const kx_bitmap* v = App_View();
-        kx_dsp_resize(&kx_dsp_g.view, 640 - v->buffer_width, 480 - v->buffer_height, nullptr);
         g_switched_at = pass;
+        if (!g_fullscreen) {
+            // The view grown to 640 x 480 as a larger window makes it; the window's surface has the desktop's depth.
+            const kx_bitmap* v = App_View();
+            kx_dsp_resize(&kx_dsp_g.view, 640 - v->buffer_width, 480 - v->buffer_height, nullptr);
+            return;
+        }
+        // Full screen at 640 x 480 x 32 as the player gets it: "256 Colors" off, full screen, and that
+        // resolution from the menu; the view takes the mode's size.
+        const int index = kx_dsp_find_mode(640, 480, 32);
+        if (index < 0) {
+            g_refusal = "no 640 x 480 x 32 mode among the " + std::to_string(kx_dsp_g.mode_count) + " offered";
+            plat_post_message(kx_dsp_g.window, PLAT_WM_CLOSE, 0, 0);
+            g_measured = true;
+            return;
+        }
+        kx_dsp_g.colours256 = 0;
+        kx_dsp_g.fullscreen = 1;
+        kx_dsp_change_mode(index);
+        const kx_bitmap* v = App_View();
+        kx_dsp_resize(&kx_dsp_g.view, 640 - v->buffer_width, 480 - v->buffer_height, &kx_dsp_g.full_rect);
         return;
     }
     if (pass < g_switched_at + 20) // a few frames at the new size first
@@ -112,6 +131,8 @@ void WholeFrame(benchmark::State& state)
     g_state = &state;
     g_switched_at = -1;
     g_measured = false;
+    g_fullscreen = state.range(0) != 0;
+    g_refusal.clear();
     App_Set_Pass_Hook(on_pass);
     attract.next_entry = 0; // every run times the first demonstration of the attract list
     WinMain(nullptr, nullptr, "", PLAT_SW_SHOWNORMAL);
@@ -124,9 +145,20 @@ void WholeFrame(benchmark::State& state)
         state.SkipWithError("the program ended before a demonstration showed");
         return;
     }
+    if (!g_refusal.empty()) {
+        state.SkipWithError(g_refusal.c_str());
+        return;
+    }
     state.SetLabel(g_label);
 }
-BENCHMARK(WholeFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(5)->ReportAggregatesOnly(true);
+// Argument 0: a window; 1: full screen.
+BENCHMARK(WholeFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The floor: a memset of a 640 x 480 view.
 void MemsetView(benchmark::State& state)
