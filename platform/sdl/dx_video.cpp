@@ -242,7 +242,14 @@ struct channel_map {
 
 void drop_spare_bytes(const std::uint8_t* __restrict src, std::uint32_t* __restrict out, int n)
 {
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+    for (; x + 2 <= n; x += 2) { // two pixels a word
+        std::uint64_t pair;
+        std::memcpy(&pair, src + 4 * x, 8);
+        pair &= 0x00FFFFFF00FFFFFFull;
+        std::memcpy(out + x, &pair, 8);
+    }
+    for (; x < n; ++x) {
         std::uint32_t px;
         std::memcpy(&px, src + 4 * x, 4);
         out[x] = px & 0xFFFFFFu;
@@ -386,10 +393,11 @@ bool store_pixel(std::uint8_t* p, int bytes, std::uint32_t v)
     return changed;
 }
 
-// Copies n bytes; true when that changed the destination.
-bool copy_bytes(std::uint8_t* to, const std::uint8_t* from, size_t n)
+// Copies n bytes; true when that changed the destination. Once a change is known (changed_before) nothing
+// is compared any more.
+bool copy_bytes(std::uint8_t* to, const std::uint8_t* from, size_t n, bool changed_before = false)
 {
-    if (std::memcmp(to, from, n) == 0)
+    if (!changed_before && std::memcmp(to, from, n) == 0)
         return false;
     std::memcpy(to, from, n);
     return true;
@@ -721,10 +729,10 @@ int dd_surface_blt(dd_surface* dst, const plat_rect* dst_rect, dd_surface* src, 
                 const std::uint8_t* srow = base + static_cast<size_t>(sy) * static_cast<size_t>(src->pitch);
                 std::uint8_t* drow = dst->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(dst->pitch);
                 if (dw == sw) {
-                    changed |= copy_bytes(drow + static_cast<size_t>(shown.left) * static_cast<size_t>(bytes),
-                                          srow + static_cast<size_t>(s.left + shown.left - d.left) *
-                                                     static_cast<size_t>(bytes),
-                                          static_cast<size_t>(shown.right - shown.left) * static_cast<size_t>(bytes));
+                    changed = copy_bytes(
+                        drow + static_cast<size_t>(shown.left) * static_cast<size_t>(bytes),
+                        srow + static_cast<size_t>(s.left + shown.left - d.left) * static_cast<size_t>(bytes),
+                        static_cast<size_t>(shown.right - shown.left) * static_cast<size_t>(bytes), changed);
                 } else {
                     for (int x = shown.left; x < shown.right; ++x) {
                         int sx = s.left + static_cast<int>(static_cast<long long>(x - d.left) * sw / dw);
