@@ -332,7 +332,13 @@ void on_sdl_window_event(plat_window* window, const SDL_Event& e)
             d->rect.bottom = d->rect.top + e.window.data2;
             fit_frame(*d);
             d->needs_paint = true;
+            // The window system sized the window (the player dragged its frame): it comes as a sizing loop, as a
+            // drag of the frame is, so that the procedures treat the new size as the player's.
+            if (d->visible)
+                plat_post_message(window, PLAT_WM_ENTERSIZEMOVE, 0, 0);
             plat_post_message(window, PLAT_WM_SIZE, PLAT_SIZE_RESTORED, plat_make_lparam(client_w(*d), client_h(*d)));
+            if (d->visible)
+                plat_post_message(window, PLAT_WM_EXITSIZEMOVE, 0, 0);
         }
         break;
     case SDL_WINDOWEVENT_MINIMIZED:

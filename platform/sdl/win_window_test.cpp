@@ -424,6 +424,37 @@ TEST_F(Windows, RectanglesCountTheMenuBar)
     EXPECT_GT(work.right - work.left, 0);
 }
 
+// A size the window system gives the window comes inside a sizing loop, as a drag of its frame does; a size the
+// program sets comes alone.
+TEST_F(Windows, ASizeFromTheWindowSystemComesAsASizingLoop)
+{
+    ASSERT_TRUE(plat_set_window_pos(window, PLAT_Z_KEEP, 10, 20, 400, 300, PLAT_SWP_NOZORDER));
+    plat_pump_events();
+    run_queue();
+    EXPECT_TRUE(saw(PLAT_WM_SIZE, PLAT_SIZE_RESTORED));
+    EXPECT_FALSE(saw(PLAT_WM_ENTERSIZEMOVE, 0));
+    g_seen.clear();
+
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.windowID = window_id();
+    e.window.data1 = 640;
+    e.window.data2 = 500;
+    SDL_PushEvent(&e);
+    plat_pump_events();
+    run_queue();
+    std::vector<unsigned> order;
+    for (const auto& s : g_seen)
+        if (s.message == PLAT_WM_ENTERSIZEMOVE || s.message == PLAT_WM_SIZE || s.message == PLAT_WM_EXITSIZEMOVE)
+            order.push_back(s.message);
+    EXPECT_EQ(order, (std::vector<unsigned>{PLAT_WM_ENTERSIZEMOVE, PLAT_WM_SIZE, PLAT_WM_EXITSIZEMOVE}));
+    plat_rect r{};
+    plat_get_window_rect(window, &r);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 500);
+}
+
 TEST_F(Windows, PaintComesWhenTheQueueIsEmptyAndStopsOnceValidated)
 {
     plat_invalidate(window);
