@@ -51,14 +51,17 @@ std::vector<std::int32_t> sprite_columns;
 std::vector<std::uint8_t> sprite_texels, sprite_colours;
 
 // Rows are built and read in whole words: byte stores read back as a word would stall on every word.
+// Two bytes as the low half-word, the first one lowest; words are built as a tree, not a chain of shifts.
+std::uint64_t pair(std::uint8_t first, std::uint8_t second) { return first | static_cast<std::uint64_t>(second) << 8; }
+
 // texel[c] := src[column[c]].
 void gather_row(std::uint8_t* texel, const std::uint8_t* src, const std::int32_t* column, i64 n)
 {
     i64 c = 0;
     for (; c + 8 <= n; c += 8) {
-        std::uint64_t word = 0;
-        for (int k = 7; k >= 0; --k)
-            word = word << 8 | src[column[c + k]];
+        const std::int32_t* at = column + c;
+        const std::uint64_t word = (pair(src[at[0]], src[at[1]]) | pair(src[at[2]], src[at[3]]) << 16) |
+                                   (pair(src[at[4]], src[at[5]]) | pair(src[at[6]], src[at[7]]) << 16) << 32;
         std::memcpy(texel + c, &word, 8);
     }
     for (; c < n; ++c)
@@ -70,10 +73,11 @@ void shade_row(std::uint8_t* colour, const std::uint8_t* texel, const std::uint8
 {
     i64 c = 0;
     for (; c + 8 <= n; c += 8) {
-        std::uint64_t in, out = 0;
+        std::uint64_t in;
         std::memcpy(&in, texel + c, 8);
-        for (int k = 7; k >= 0; --k)
-            out = out << 8 | shade[in >> (8 * k) & 0xFF];
+        auto at = [&](int k) { return shade[in >> (8 * k) & 0xFF]; };
+        const std::uint64_t out =
+            (pair(at(0), at(1)) | pair(at(2), at(3)) << 16) | (pair(at(4), at(5)) | pair(at(6), at(7)) << 16) << 32;
         std::memcpy(colour + c, &out, 8);
     }
     for (; c < n; ++c)
