@@ -8,7 +8,7 @@
 #include "rules_levels.h"
 #include "rules_pieces.h"
 #include "rules_rand.h"
-#include "rules_special_pieces.h"
+#include "rules_board_events.h"
 #include "rules_step.h"
 #include "rules_world.h"
 

@@ -1,5 +1,5 @@
 // Bombs, weights, anchors, the two fillers, single blocks, rising rows and the level-end fill.
-#include "rules_special_pieces.h"
+#include "rules_board_events.h"
 
 #include "rules_board.h"
 #include "rules_levels.h"
