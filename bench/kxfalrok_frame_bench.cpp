@@ -1,8 +1,8 @@
 // What one frame of the display costs the program: the view drawn into the back surface and presented, in
 // a window and in full screen, when nothing in it changed and when every pixel did. Beside them the floor:
 // a copy of the view's bytes.
-#include "app_menu_res.h"
 #include "kx_bitmap.h"
+#include "kx_display_setup.h"
 #include "kx_dsp.h"
 #include "kx_dsp_internal.h"
 #include "kx_error.h"
@@ -26,27 +26,17 @@
 namespace {
 
 // The display started as the program starts it, on SDL's dummy driver, in a directory of its own.
-struct display {
+struct display : kx_display_setup {
     kx_module_config quiet{0};
     kx_io_config io{};
     std::string dir;
-    std::int32_t language = 1, active = 0, ready = 0, fullscreen = 0, lowres = 0, hires = 0;
-    kx_dsp_preset presets[5] = {
-        {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
     kx_dsp_language languages[2] = {{"English", "eng", 1}, {nullptr, nullptr, 0}};
-    kx_dsp_config config{};
     kx_inp_config input{};
     kx_video_mode mode{};
     kx_bitmap view{};
     kx_dsp_start_config start{};
     static inline int serial = 0; // a class stays claimed for as long as the process runs
     std::string class_name = "kxframebench" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-
-    static plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
-    {
-        kx_inp_wndproc(w, m, wp, lp);
-        return kx_dsp_wndproc(w, m, wp, lp);
-    }
 
     explicit display(bool full)
     {
@@ -60,25 +50,7 @@ struct display {
         kx_str_init(&quiet);
         io = kx_io_config{0, nullptr, "settings.ini", dir.c_str()};
         kx_io_init(&io);
-        app_register_menu_resources();
-        config.class_name = class_name.c_str();
-        config.title = "Frame benchmark";
-        config.menu_name = app_menu_resource_name;
-        config.presets = presets;
-        config.window_x = config.window_y = -1;
-        config.view_width = config.min_width = 320;
-        config.view_height = config.min_height = 200;
-        config.display_menu_pos = 1;
-        config.preset_menu_pos = 7;
-        config.language = &language;
-        config.languages = languages;
-        config.active = &active;
-        config.ready = &ready;
-        config.fullscreen = &fullscreen;
-        config.lowres_in_use = &lowres;
-        config.hires_in_use = &hires;
-        config.show_command = PLAT_SW_SHOWNORMAL;
-        config.window_proc = proc;
+        configure(class_name.c_str(), "Frame benchmark", languages);
         start.mode = &mode;
         start.view = &view;
         kx_dsp_init(&config);

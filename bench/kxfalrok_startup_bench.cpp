@@ -13,6 +13,7 @@
 #include "app_menu_res.h"
 #include "dx_video.h"
 #include "kx_bitmap.h"
+#include "kx_display_setup.h"
 #include "kx_dsp.h"
 #include "kx_dsp_internal.h"
 #include "kx_error.h"
@@ -140,12 +141,6 @@ int run_program(bool trace)
     return App_Start_Failed() ? 1 : code;
 }
 
-plat_lresult window_proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
-{
-    kx_inp_wndproc(w, m, wp, lp);
-    return kx_dsp_wndproc(w, m, wp, lp);
-}
-
 // The program's window alone: the engine's base, the file layer on the same data and settings, the display
 // module configured as the program configures it, started, shown, and one frame presented.
 int run_window(bool trace)
@@ -160,31 +155,12 @@ int run_window(bool trace)
     kx_io_init(&io);
     char title[30] = "Kxfalrok 3D", class_name[30] = "";
     kx_io_get_string("Application", "Class", class_name, sizeof class_name, app_files::kTextsFile);
-    app_register_menu_resources();
-    const kx_dsp_preset presets[] = {
-        {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
     const kx_dsp_language languages[] = {{"English", "eng", 1}, {nullptr, nullptr, 0}};
-    std::int32_t language = 1, active = 0, ready = 0, fullscreen = 0, lowres = 0, hires = 0;
-    kx_dsp_config config{};
-    config.class_name = class_name;
-    config.title = title;
-    config.menu_name = config.second_name = app_menu_resource_name;
-    config.presets = presets;
-    config.window_x = config.window_y = -1;
-    config.view_width = config.min_width = 320;
-    config.view_height = config.min_height = 200;
-    config.display_menu_pos = 1;
-    config.preset_menu_pos = 7;
+    kx_display_setup setup;
+    setup.configure(class_name, title, languages);
+    kx_dsp_config& config = setup.config;
+    config.second_name = app_menu_resource_name;
     config.all_modes_first_pos = 2;
-    config.language = &language;
-    config.languages = languages;
-    config.active = &active;
-    config.ready = &ready;
-    config.fullscreen = &fullscreen;
-    config.lowres_in_use = &lowres;
-    config.hires_in_use = &hires;
-    config.show_command = PLAT_SW_SHOWNORMAL;
-    config.window_proc = window_proc;
     kx_video_mode mode{};
     kx_bitmap view{};
     kx_dsp_start_config start{0, &mode, &view, nullptr, 1, 1};

@@ -1,10 +1,10 @@
 // Test fixture for the display's services: the engine's modules and the display started on the dummy driver.
 #pragma once
 
+#include "kx_display_setup.h"
 #include "kx_dsp.h"
 #include "kx_dsp_internal.h"
 #include "kx_dsp_menu.h"
-#include "app_menu_res.h"
 #include "kx_input.h"
 #include "kx_test_support.h"
 #include "win_queue.h"
@@ -14,33 +14,15 @@
 
 #include <string>
 
-class kx_display_test : public kx_engine_test {
+class kx_display_test : public kx_engine_test, protected kx_display_setup {
 protected:
     void SetUp() override
     {
         kx_engine_test::SetUp();
         static int serial = 0;
         class_name = "kxdisplay_test_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-        app_register_menu_resources();
-        config.class_name = class_name.c_str();
-        config.title = "Display services test";
-        config.menu_name = app_menu_resource_name;
-        config.presets = presets;
-        config.window_x = config.window_y = -1;
-        config.view_width = config.min_width = 320;
-        config.view_height = config.min_height = 200;
-        config.display_menu_pos = 1;
-        config.preset_menu_pos = 7;
+        configure(class_name.c_str(), "Display services test", languages);
         config.multi_language = 1;
-        config.language = &language;
-        config.languages = languages;
-        config.active = &active;
-        config.ready = &ready;
-        config.fullscreen = &fullscreen;
-        config.lowres_in_use = &lowres;
-        config.hires_in_use = &hires;
-        config.show_command = PLAT_SW_SHOWNORMAL;
-        config.window_proc = proc;
         start_config.mode = &mode;
         start_config.view = &view;
         plat_set_capture(true);
@@ -56,13 +38,6 @@ protected:
         plat_flush_messages();
         plat_set_capture(false);
         kx_engine_test::TearDown();
-    }
-
-    // What the game's window procedure does with the messages the display handles.
-    static plat_lresult proc(plat_window* w, unsigned m, plat_wparam wp, plat_lparam lp)
-    {
-        kx_inp_wndproc(w, m, wp, lp);
-        return kx_dsp_wndproc(w, m, wp, lp);
     }
 
     void init()
@@ -90,8 +65,6 @@ protected:
     }
     const kx_video_mode& current() { return kx_dsp_g.modes[kx_dsp_g.current]; }
 
-    kx_dsp_preset presets[5] = {
-        {320, 200, KX_PRESET_LOWRES}, {640, 480, KX_PRESET_HIRES}, {800, 600, 0}, {1024, 768, 0}, {0, 0, 0}};
     static constexpr kx_dsp_language languages[] = {{"English", "eng", 1},
                                                     {"Fran\xc3\xa7"
                                                      "ais",
@@ -100,8 +73,6 @@ protected:
                                                     {nullptr, nullptr, 0}};
     std::string class_name;
     bool initialised = false;
-    std::int32_t language = 1, active = 0, ready = 0, fullscreen = 0, lowres = 0, hires = 0;
-    kx_dsp_config config{};
     kx_inp_config inp_config{};
     kx_video_mode mode{};
     kx_bitmap view{};
